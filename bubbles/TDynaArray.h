@@ -1,0 +1,59 @@
+#pragma once
+// A growable array of fixed-size records in one contiguous, zero-filled block.
+// It keeps a cursor on a current element and mirrors the address of that
+// element into a pointer variable of its owner.
+#include <cstdint>
+
+class TDynaArray {
+public:
+    // ItemVar may be null: then no owner's variable is written.
+    TDynaArray(std::int32_t ItemSize, void** ItemVar);
+    ~TDynaArray();
+
+    TDynaArray(const TDynaArray&) = delete;
+    TDynaArray& operator=(const TDynaArray&) = delete;
+
+    // Makes element Index current and returns its address. Index must lie in
+    // 0 .. Count-1; it is not checked.
+    void* Select(std::int32_t Index);
+    // Appends an all-zero element and makes it current. Returns null, with the
+    // array unchanged, when the storage cannot grow.
+    void* Add();
+    // Removes element Index; an index out of range changes nothing.
+    void Delete(std::int32_t Index);
+    // Removes every element and releases the storage.
+    void Clear();
+    // Makes element 0 current (nothing on an empty array).
+    void First();
+    // Makes the element at the cursor current and moves the cursor on; false
+    // when the cursor is not on an element.
+    bool Next();
+
+    // Inspection, for the owner and for tests.
+    void* Item() const { return FItem; }
+    void* Data() const { return FData; }
+    std::int32_t Index() const { return FIndex; }
+    std::uint32_t Allocated() const { return FAllocated; }
+    std::uint32_t GrowBy() const { return FGrowBy; }
+    std::int32_t ItemSize() const { return FItemSize; }
+
+private:
+    void** FItemVar;
+    void* FItem;
+    void* FData;
+
+public:
+    std::uint32_t Count; // number of elements; read directly by the owners
+
+private:
+    std::int32_t FIndex;
+    std::uint32_t FAllocated;
+    std::uint32_t FGrowBy;
+    std::int32_t FItemSize;
+
+    std::uint32_t CapacityFor(std::uint32_t count) const;
+    bool Grow();
+    void Shrink();
+    void SetItem(void* item);
+    void* TakeBlock(std::uint32_t bytes);
+};
