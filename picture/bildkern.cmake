@@ -1,0 +1,1 @@
+# (the unit Bildkern comes here)

@@ -1,0 +1,7 @@
+add_library(platform_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Allocation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterTypes.cpp
+)
+target_include_directories(platform_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(platform_core PUBLIC Qt6::Widgets)
