@@ -1,0 +1,1 @@
+# (the text dialog TTextForm comes here)
