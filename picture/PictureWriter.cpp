@@ -1,0 +1,70 @@
+#include "PictureWriter.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace {
+constexpr int kJpegQuality = 92;
+
+QList<TSaveFormat> allSaveFormats()
+{
+    return {
+        {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("png"), "png"},
+        {QStringLiteral("JPEG-Bild (*.jpg *.jpeg)"), QStringLiteral("jpg"), "jpeg"},
+        {QStringLiteral("BMP-Bild (*.bmp)"), QStringLiteral("bmp"), "bmp"},
+        {QStringLiteral("WebP-Bild (*.webp)"), QStringLiteral("webp"), "webp"},
+        {QStringLiteral("TIFF-Bild (*.tif *.tiff)"), QStringLiteral("tif"), "tiff"},
+    };
+}
+} // namespace
+
+QList<TSaveFormat> WritableSaveFormats()
+{
+    const QList<QByteArray> supported = QImageWriter::supportedImageFormats();
+    QList<TSaveFormat> formats;
+    for (const TSaveFormat& format : allSaveFormats())
+        if (supported.contains(format.Format))
+            formats.append(format);
+    return formats;
+}
+
+QByteArray SaveFormatForFileName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "jpeg";
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return "tiff";
+    for (const TSaveFormat& format : WritableSaveFormats())
+        if (format.Suffix == suffix)
+            return format.Format;
+    return {};
+}
+
+bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorText)
+{
+    auto fail = [ErrorText](const QString& reason) {
+        if (ErrorText != nullptr)
+            *ErrorText = reason;
+        return false;
+    };
+    const QByteArray format = SaveFormatForFileName(fileName);
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return fail(QStringLiteral("Für die Endung „%1“ gibt es kein Bildformat.").arg(QFileInfo(fileName).suffix()));
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    QImageWriter writer(&file, format);
+    if (format == "jpeg")
+        writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

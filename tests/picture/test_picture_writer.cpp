@@ -1,0 +1,134 @@
+#include "PictureWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+QImage sample()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 30; ++y)
+            image.setPixelColor(x, y, QColor(10, 220, 60));
+    return image;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PictureWriterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_picture_writer";
+        static char* argv[] = {name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            new QGuiApplication(argc, argv);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureWriterTest, FormatsOfferedPngFirstAndFollowTheSuffix)
+{
+    const QList<TSaveFormat> formats = WritableSaveFormats();
+    ASSERT_GE(formats.size(), 3);
+    EXPECT_EQ(formats[0].Filter, QStringLiteral("PNG-Bild (*.png)"));
+    struct Case { const char* name; QByteArray format; };
+    for (const Case& c : {Case{"a.png", "png"}, Case{"b.JPG", "jpeg"}, Case{"c.jpeg", "jpeg"}, Case{"d.bmp", "bmp"},
+                          Case{"e.TIFF", "tiff"}, Case{"f.tif", "tiff"}, Case{"g.txt", ""}, Case{"noSuffix", ""}})
+        EXPECT_EQ(SaveFormatForFileName(QString::fromLatin1(c.name)), c.format) << c.name;
+}
+
+TEST_F(PictureWriterTest, WrittenFilesReadBackWithTheirPixels)
+{
+    struct Case { const char* file; int tolerance; };
+    for (const Case& c : {Case{"bild.png", 0}, Case{"bild.bmp", 0}, Case{"bild.jpg", 24}, Case{"bild.tif", 0},
+                          Case{"bild.webp", 40}}) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        if (SaveFormatForFileName(path).isEmpty())
+            continue; // no writer for it on this machine
+        QString error;
+        ASSERT_TRUE(WritePicture(sample(), path, &error)) << c.file << ": " << error.toStdString();
+        const QImage back = QImageReader(path).read();
+        ASSERT_EQ(back.size(), QSize(40, 30)) << c.file;
+        for (const QPoint p : {QPoint(5, 15), QPoint(35, 15)}) {
+            const QColor want = sample().pixelColor(p), got = back.pixelColor(p);
+            EXPECT_LE(std::abs(want.red() - got.red()), c.tolerance) << c.file;
+            EXPECT_LE(std::abs(want.green() - got.green()), c.tolerance) << c.file;
+            EXPECT_LE(std::abs(want.blue() - got.blue()), c.tolerance) << c.file;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 1);
+}
+
+TEST_F(PictureWriterTest, FailuresReportAReasonAndLeaveExistingFilesAlone)
+{
+    QString error;
+    EXPECT_FALSE(WritePicture(sample(), dir.filePath(QStringLiteral("fehlt/bild.png")), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString text = dir.filePath(QStringLiteral("notiz.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    error.clear();
+    EXPECT_FALSE(WritePicture(sample(), text, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(text), QByteArray("keep me"));
+}
+
+// A small file system that fills up, and one that is read-only: both need
+// root to mount; elsewhere the test is skipped.
+TEST_F(PictureWriterTest, FullOrReadOnlyFileSystemKeepsTheOldFileByteIdentical)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString mountPoint = dir.filePath(QStringLiteral("klein"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint})
+        != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{mountPoint};
+
+    const QString target = mountPoint + QStringLiteral("/alt.png");
+    ASSERT_TRUE(WritePicture(sample(), target, nullptr));
+    const QByteArray before = readAll(target);
+
+    QImage big(1500, 1500, QImage::Format_RGB32); // noise does not compress: far more than 64 KiB
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, static_cast<QRgb>((x * 2654435761u) ^ (y * 40503u)));
+    QString error;
+    EXPECT_FALSE(WritePicture(big, target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(target), before);
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alt.png")});
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}), 0);
+    error.clear();
+    EXPECT_FALSE(WritePicture(sample(), target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(target), before);
+}
+
+} // namespace
