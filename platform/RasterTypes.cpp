@@ -1,5 +1,7 @@
 #include "RasterTypes.h"
 
+#include "RasterDevice.h"
+
 namespace platform {
 
 HPALETTE CreatePaletteObject(const RGBQUAD* colours, int count)
@@ -12,6 +14,8 @@ HPALETTE CreatePaletteObject(const RGBQUAD* colours, int count)
 
 void DeletePaletteObject(HPALETTE palette)
 {
+    if (palette == DefaultPalette())
+        return; // the stock palette of every device context stays
     delete palette;
 }
 

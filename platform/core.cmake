@@ -2,6 +2,9 @@ add_library(platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Allocation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterPixels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterTransfer.cpp
 )
 target_include_directories(platform_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(platform_core PUBLIC Qt6::Widgets)
