@@ -1,12 +1,336 @@
-// Reading picture files. (First cut: reads nothing yet.)
+// Reading picture files.
+//
+// A file is read into memory (mapped where possible) and its first bytes
+// decide the way: JPEG goes through libjpeg straight into the picture rows
+// (Bildkern2Jpeg.cpp); a PNG has its chunk list checked first
+// (Bildkern2Png.cpp); everything else, and JPEGs in colour spaces that our
+// decoder leaves alone, is read by Qt's image readers and converted.
 #include "Bildkern2.h"
+#include "Bildkern2Internal.h"
 
-TDib OpenDib(const char* /*FileName*/, int /*Flags*/, void* /*Window*/)
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QList>
+
+#include <cstring>
+#include <string>
+
+using namespace platform;
+
+namespace bildkern2 {
+
+namespace {
+
+// Qt's readers refuse images of more than 128 MB by default, which is 32
+// megapixels; our own limit is checked from the header before reading, so
+// for the read itself Qt's limit goes up to ours.
+class RaisedAllocationLimit {
+public:
+    RaisedAllocationLimit()
+        : m_previous(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(static_cast<int>(MaxDecodedBytes >> 20));
+    }
+    ~RaisedAllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
+    RaisedAllocationLimit(const RaisedAllocationLimit&) = delete;
+    RaisedAllocationLimit& operator=(const RaisedAllocationLimit&) = delete;
+
+private:
+    int m_previous;
+};
+
+std::uint8_t overWhite(int channel, int alpha)
 {
-    return TDib{};
+    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+RGBQUAD tableEntry(QRgb colour)
+{
+    const int alpha = qAlpha(colour);
+    return RGBQUAD{overWhite(qBlue(colour), alpha), overWhite(qGreen(colour), alpha), overWhite(qRed(colour), alpha), 0};
+}
+
+std::uint8_t* memoryRowOf(const TDib& dib, int pictureRow, int height)
+{
+    return dib.Bits + static_cast<std::ptrdiff_t>(height - 1 - pictureRow) * dib.RowBytes;
+}
+
+// 1- and 8-bit pictures keep their index bytes and take the colour table,
+// with any transparency in it laid onto white.
+TDib fromIndexed(const QImage& image, int bitCount)
+{
+    const int width = image.width();
+    const int height = image.height();
+    TDib dib = newdib(width, height, bitCount, nullptr, 0);
+    if (dib.Bits == nullptr)
+        return dib;
+    const QList<QRgb> table = image.colorTable();
+    const int entries = std::min<int>(static_cast<int>(table.size()), 1 << bitCount);
+    for (int i = 0; i < entries; ++i)
+        dib.Info->bmiColors[i] = tableEntry(table[i]);
+    const std::size_t rowBytes = std::min<std::size_t>(static_cast<std::size_t>(dib.RowBytes),
+                                                       static_cast<std::size_t>(image.bytesPerLine()));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(memoryRowOf(dib, y, height), image.constScanLine(y), rowBytes);
+    return dib;
+}
+
+TDib fromGrey(const QImage& image)
+{
+    TDib dib = newdib(image.width(), image.height(), 8, nullptr, 0);
+    if (dib.Bits == nullptr)
+        return dib;
+    fillGreyRamp(dib.Info);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(memoryRowOf(dib, y, image.height()), image.constScanLine(y), static_cast<std::size_t>(image.width()));
+    return dib;
+}
+
+TDib fromColour(QImage image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return TDib{};
+    const int width = image.width();
+    const int height = image.height();
+    TDib dib = newdib(width, height, 24, nullptr, 0);
+    if (dib.Bits == nullptr)
+        return dib;
+    for (int y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* target = memoryRowOf(dib, y, height);
+        if (alpha) {
+            for (int x = 0; x < width; ++x, target += 3) {
+                const int a = qAlpha(source[x]);
+                target[0] = overWhite(qBlue(source[x]), a);
+                target[1] = overWhite(qGreen(source[x]), a);
+                target[2] = overWhite(qRed(source[x]), a);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, target += 3) {
+                target[0] = static_cast<std::uint8_t>(qBlue(source[x]));
+                target[1] = static_cast<std::uint8_t>(qGreen(source[x]));
+                target[2] = static_cast<std::uint8_t>(qRed(source[x]));
+            }
+        }
+    }
+    return dib;
+}
+
+TDib fromImage(QImage image)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        if (image.colorCount() == 0)
+            break;
+        if (image.format() == QImage::Format_MonoLSB)
+            image.convertTo(QImage::Format_Mono);
+        return fromIndexed(image, 1);
+    case QImage::Format_Indexed8:
+        if (image.colorCount() == 0)
+            break;
+        return fromIndexed(image, 8);
+    case QImage::Format_Grayscale8:
+        return fromGrey(image);
+    case QImage::Format_Grayscale16:
+        return fromGrey(image.convertToFormat(QImage::Format_Grayscale8));
+    default:
+        break;
+    }
+    return fromColour(std::move(image));
+}
+
+TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return TDib{};
+    // The hint (the file's suffix) picks the reader to try first; the content
+    // decides when that reader cannot read the data.
+    QImageReader reader(&buffer, formatHint);
+    reader.setAutoDetectImageFormat(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return TDib{};
+    const QSize size = reader.size();
+    if (size.isValid() && pictureTooLarge(size.width(), size.height()))
+        return TDib{};
+    QImage image;
+    {
+        RaisedAllocationLimit limit;
+        if (!reader.read(&image))
+            return TDib{};
+    }
+    if (image.isNull() || pictureTooLarge(image.width(), image.height()))
+        return TDib{};
+    return fromImage(std::move(image));
+}
+
+bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t magicSize)
+{
+    return size >= magicSize && std::memcmp(data, magic, magicSize) == 0;
+}
+
+TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint)
+{
+    // Wraps the bytes without copying them; they outlive every reader below.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
+        bool notHandled = false;
+        TDib dib = decodeJpeg(data, size, notHandled);
+        if (dib.Bits != nullptr || !notHandled)
+            return dib;
+        return readWithQt(bytes, "jpeg");
+    }
+
+    if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
+        std::vector<ByteRange> keep;
+        switch (checkPngChunks(data, size, keep)) {
+        case PngCheck::Broken:
+            return TDib{};
+        case PngCheck::Clean:
+            return readWithQt(bytes, "png");
+        case PngCheck::Trimmed: {
+            QByteArray trimmed;
+            for (const ByteRange& range : keep)
+                trimmed.append(reinterpret_cast<const char*>(data) + range.Offset, static_cast<qsizetype>(range.Length));
+            return readWithQt(trimmed, "png");
+        }
+        }
+    }
+
+    return readWithQt(bytes, formatHint);
+}
+
+// Families of formats for the open dialog, in the order shown. A suffix is
+// offered when Qt's readers on this machine read it; the JPEG suffixes
+// always, as JPEG is read by our own decoder.
+struct FormatFamily {
+    const char* Description;
+    const char* Suffixes[6];
+};
+
+const FormatFamily Families[] = {
+    {"JPEG-Bilder", {"jpg", "jpeg", "jpe", "jfif"}},
+    {"PNG-Bilder", {"png"}},
+    {"Windows-Bitmaps", {"bmp", "dib"}},
+    {"GIF-Bilder", {"gif"}},
+    {"WebP-Bilder", {"webp"}},
+    {"TIFF-Bilder", {"tif", "tiff"}},
+    {"Portable Anymaps (PBM, PGM, PPM)", {"pbm", "pgm", "ppm", "pnm"}},
+    {"Windows-Symbole und -Mauszeiger", {"ico", "cur"}},
+    {"Targa-Bilder", {"tga"}},
+    {"X11-Bitmaps und -Pixmaps", {"xbm", "xpm"}},
+    {"SVG-Grafiken", {"svg", "svgz"}},
+    {"Apple-Symbole", {"icns"}},
+    {"MNG-Animationen", {"mng"}},
+    {"WAP-Bitmaps", {"wbmp"}},
+};
+
+// Suffixes that belong to a family but that no Qt reader names; they are
+// offered when the family's main format is readable.
+bool extraSuffix(const char* suffix)
+{
+    for (const char* extra : {"jpe", "jfif", "dib", "pnm"}) {
+        if (std::strcmp(suffix, extra) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string buildOpenFilter()
+{
+    QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (QByteArray& format : readable)
+        format = format.toLower();
+    for (const char* jpeg : {"jpg", "jpeg"}) {
+        if (!readable.contains(jpeg))
+            readable.append(jpeg);
+    }
+
+    std::string all;
+    std::string entries;
+    QList<QByteArray> covered;
+    auto addEntry = [&](const std::string& description, const std::string& patterns) {
+        entries += '|' + description + '|' + patterns;
+        all += (all.empty() ? "" : ";") + patterns;
+    };
+
+    for (const FormatFamily& family : Families) {
+        std::string patterns;
+        bool mainReadable = false;
+        for (const char* suffix : family.Suffixes) {
+            if (suffix == nullptr)
+                break;
+            const bool named = readable.contains(suffix);
+            if (named) {
+                covered.append(suffix);
+                mainReadable = true;
+            }
+            if (named || (mainReadable && extraSuffix(suffix)))
+                patterns += (patterns.empty() ? "*." : ";*.") + std::string(suffix);
+        }
+        if (!patterns.empty())
+            addEntry(family.Description, patterns);
+    }
+    for (const QByteArray& format : readable) {
+        if (covered.contains(format))
+            continue;
+        addEntry(format.toUpper().toStdString() + "-Bilder", "*." + format.toStdString());
+    }
+    return "Alle Bilddateien|" + all + entries + "|Alle Dateien|*.*";
+}
+
+} // namespace
+
+void fillGreyRamp(BITMAPINFO* info)
+{
+    for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<std::uint8_t>(i);
+        info->bmiColors[i] = RGBQUAD{level, level, level, 0};
+    }
+}
+
+} // namespace bildkern2
+
+TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
+{
+    if (FileName == nullptr || FileName[0] == '\0')
+        return TDib{};
+    const QString path = QFile::decodeName(FileName);
+    const QFileInfo info(path);
+    if (!info.isFile()) // missing, a folder, a device or a pipe
+        return TDib{};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TDib{};
+    const qint64 size = file.size();
+    if (size <= 0)
+        return TDib{};
+
+    const QByteArray formatHint = info.suffix().toLower().toLatin1();
+    if (const uchar* mapped = file.map(0, size)) {
+        TDib dib = bildkern2::openBytes(mapped, static_cast<std::size_t>(size), formatHint);
+        file.unmap(const_cast<uchar*>(mapped));
+        return dib;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        return TDib{};
+    return bildkern2::openBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size()), formatHint);
 }
 
 const char* GetDIBOpenFilter()
 {
-    return "Alle Dateien|*.*";
+    static const std::string filter = bildkern2::buildOpenFilter();
+    return filter.c_str();
 }

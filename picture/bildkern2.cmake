@@ -1,7 +1,12 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+
 add_library(bildkern2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Jpeg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Halftone.cpp
 )
 target_include_directories(bildkern2 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(bildkern2 PUBLIC platform_core Qt6::Gui)
+target_link_libraries(bildkern2 PUBLIC platform_core Qt6::Gui PRIVATE PkgConfig::LIBJPEG)

@@ -1,0 +1,54 @@
+#pragma once
+// Pieces of the image library shared between its source files; not part of
+// the library's interface.
+#include "TDib.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace bildkern2 {
+
+// The largest picture the library opens: its pixels, at four bytes each while
+// being decoded, must fit into 1 GiB (268 megapixels).
+constexpr std::int64_t MaxDecodedBytes = std::int64_t(1) << 30;
+
+inline bool pictureTooLarge(std::int64_t width, std::int64_t height)
+{
+    return width <= 0 || height <= 0 || width * height > MaxDecodedBytes / 4;
+}
+
+// A grey ramp (entry i = grey level i) for 8-bit pictures.
+void fillGreyRamp(platform::BITMAPINFO* info);
+
+// Decodes a JPEG held in memory with libjpeg straight into a bottom-up 24-bit
+// (or, for grey JPEGs, 8-bit) picture, turned upright by the EXIF orientation.
+// Bits is null on failure. NotHandled is set when the JPEG is fine but uses a
+// colour space this decoder leaves to Qt's reader (CMYK, YCCK).
+TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled);
+
+// The EXIF orientation (1 to 8) in a JPEG APP1 segment's payload (starting with
+// "Exif\0\0"), or 0 when there is none.
+int exifOrientation(const std::uint8_t* payload, std::size_t size);
+
+// A part of a file, by offset and length.
+struct ByteRange {
+    std::size_t Offset;
+    std::size_t Length;
+};
+
+enum class PngCheck {
+    Clean,       // read it as it is
+    Trimmed,     // read the ranges given: oversized ancillary chunks left out
+    Broken,      // truncated or malformed: refuse
+};
+
+// Walks a PNG's chunks before anyone decodes it. Every chunk must lie wholly
+// inside the data and the stream must end with IEND. Ancillary chunks longer
+// than MaxAncillaryChunk are cut out (libpng would drop them anyway, but only
+// after Qt has read them slowly into memory); Keep then lists the ranges that
+// make up the rest of the file.
+constexpr std::size_t MaxAncillaryChunk = 8000000;
+PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep);
+
+} // namespace bildkern2

@@ -1,0 +1,69 @@
+// Checking a PNG's chunk list before Qt's reader sees it.
+//
+// Qt's PNG reader handles a text chunk that libpng finds too large by reading
+// it whole into memory anyway: a chunk claiming 2 GB makes it allocate and
+// fill about 2 GB for eight seconds before it gives up, and a real 300 MB
+// text chunk takes seventeen seconds. Walking the chunk headers first costs a
+// few microseconds per chunk and settles both cases.
+#include "Bildkern2Internal.h"
+
+#include <cstring>
+
+namespace bildkern2 {
+
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+bool isLetter(std::uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep)
+{
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    keep.clear();
+    if (data == nullptr || size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0)
+        return PngCheck::Broken;
+
+    bool trimmed = false;
+    std::size_t keptFrom = 0; // start of the range not yet recorded in keep
+    std::size_t position = sizeof signature;
+    bool first = true;
+    for (;;) {
+        if (size - position < 12)
+            return PngCheck::Broken; // no room for another chunk: truncated
+        const std::uint32_t length = bigEndian32(data + position);
+        const std::uint8_t* type = data + position + 4;
+        if (length > 0x7FFFFFFFu || length > size - position - 12)
+            return PngCheck::Broken;
+        for (int i = 0; i < 4; ++i) {
+            if (!isLetter(type[i]))
+                return PngCheck::Broken;
+        }
+        if (first && std::memcmp(type, "IHDR", 4) != 0)
+            return PngCheck::Broken;
+        first = false;
+
+        const std::size_t next = position + 12 + length;
+        const bool ancillary = (type[0] & 0x20) != 0;
+        if (ancillary && length > MaxAncillaryChunk) {
+            keep.push_back({keptFrom, position - keptFrom});
+            keptFrom = next;
+            trimmed = true;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            keep.push_back({keptFrom, next - keptFrom});
+            return trimmed ? PngCheck::Trimmed : PngCheck::Clean;
+        }
+        position = next;
+    }
+}
+
+} // namespace bildkern2
