@@ -348,6 +348,21 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object)
     return previous;
 }
 
+HGDIOBJ SelectObject(HDC DC, HBITMAP Bitmap)
+{
+    return SelectObject(DC, static_cast<HGDIOBJ>(Bitmap));
+}
+
+bool DeleteObject(HBITMAP Bitmap)
+{
+    return DeleteObject(static_cast<HGDIOBJ>(Bitmap));
+}
+
+int GetObject(HBITMAP Bitmap, int BufferSize, void* Buffer)
+{
+    return GetObject(static_cast<HGDIOBJ>(Bitmap), BufferSize, Buffer);
+}
+
 bool DeleteObject(HGDIOBJ Object)
 {
     if (Object == nullptr)

@@ -250,13 +250,16 @@ int SetDIBits(HDC DC, HBITMAP Bitmap, unsigned StartScan, unsigned ScanLines, co
 // Selects a bitmap into a memory context; returns the one selected before,
 // null on failure (not a memory context, or the bitmap is selected elsewhere).
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object);
+HGDIOBJ SelectObject(HDC DC, HBITMAP Bitmap);
 
 // Fails for an object that is still selected into a context.
 bool DeleteObject(HGDIOBJ Object);
+bool DeleteObject(HBITMAP Bitmap);
 
 // Fills a BITMAP record; returns the bytes written, or the bytes needed when
 // Buffer is null, 0 on failure.
 int GetObject(HGDIOBJ Object, int BufferSize, void* Buffer);
+int GetObject(HBITMAP Bitmap, int BufferSize, void* Buffer);
 
 // Scales a rectangle of the source context (y downwards) onto the
 // destination. Returns nonzero on success.
