@@ -348,6 +348,11 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object)
     return previous;
 }
 
+HGDIOBJ AsObject(HBITMAP Bitmap)
+{
+    return Bitmap;
+}
+
 HGDIOBJ SelectObject(HDC DC, HBITMAP Bitmap)
 {
     return SelectObject(DC, static_cast<HGDIOBJ>(Bitmap));

@@ -247,6 +247,9 @@ HBITMAP CreateCompatibleBitmap(HDC DC, int Width, int Height);
 int SetDIBits(HDC DC, HBITMAP Bitmap, unsigned StartScan, unsigned ScanLines, const void* Bits,
               const BITMAPINFO* Info, unsigned ColorUse);
 
+// A bitmap as a GDI object, e.g. to compare it with what SelectObject returns.
+HGDIOBJ AsObject(HBITMAP Bitmap);
+
 // Selects a bitmap into a memory context; returns the one selected before,
 // null on failure (not a memory context, or the bitmap is selected elsewhere).
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object);
