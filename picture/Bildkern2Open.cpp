@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QList>
@@ -122,7 +123,46 @@ TDib fromColour(QImage image)
     return dib;
 }
 
-TDib fromImage(QImage image)
+// Qt's GIF reader hands out 32-bit images; a picture of at most 256 colours
+// becomes an 8-bit picture again, its table in the order colours first
+// appear. Null when there are more colours.
+TDib fromFewColours(const QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const bool alpha = image.hasAlphaChannel();
+    TDib dib = newdib(width, height, 8, nullptr, 0);
+    if (dib.Bits == nullptr)
+        return dib;
+    QHash<QRgb, int> indexOf;
+    int used = 0;
+    QRgb last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* target = memoryRowOf(dib, y, height);
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = alpha ? source[x] : source[x] | 0xFF000000u;
+            if (lastIndex < 0 || colour != last) {
+                auto found = indexOf.constFind(colour);
+                if (found == indexOf.constEnd()) {
+                    if (used == 256) {
+                        deldib(dib);
+                        return TDib{};
+                    }
+                    dib.Info->bmiColors[used] = tableEntry(colour);
+                    found = indexOf.insert(colour, used++);
+                }
+                last = colour;
+                lastIndex = found.value();
+            }
+            target[x] = static_cast<std::uint8_t>(lastIndex);
+        }
+    }
+    return dib;
+}
+
+TDib fromImage(QImage image, bool paletteFormat)
 {
     switch (image.format()) {
     case QImage::Format_Mono:
@@ -140,37 +180,55 @@ TDib fromImage(QImage image)
         return fromGrey(image);
     case QImage::Format_Grayscale16:
         return fromGrey(image.convertToFormat(QImage::Format_Grayscale8));
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        if (paletteFormat) {
+            TDib dib = fromFewColours(image);
+            if (dib.Bits != nullptr)
+                return dib;
+        }
+        break;
     default:
         break;
     }
     return fromColour(std::move(image));
 }
 
-TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint)
+// Reads the bytes with a reader for the given format, or one found from the
+// content when the format is empty. False when no reader takes the data.
+bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return TDib{};
-    // The hint (the file's suffix) picks the reader to try first; the content
-    // decides when that reader cannot read the data.
-    QImageReader reader(&buffer, formatHint);
-    reader.setAutoDetectImageFormat(true);
+        return false;
+    QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return TDib{};
+        return false;
     const QSize size = reader.size();
     if (size.isValid() && pictureTooLarge(size.width(), size.height()))
-        return TDib{};
+        return true;
     QImage image;
     {
         RaisedAllocationLimit limit;
         if (!reader.read(&image))
-            return TDib{};
+            return true;
     }
     if (image.isNull() || pictureTooLarge(image.width(), image.height()))
-        return TDib{};
-    return fromImage(std::move(image));
+        return true;
+    dib = fromImage(std::move(image), reader.format() == "gif");
+    return true;
+}
+
+// The hint (the file's suffix) picks the reader to try first; the content
+// decides when that reader cannot read the data.
+TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint)
+{
+    TDib dib;
+    if (!readWith(bytes, formatHint, dib) && !formatHint.isEmpty())
+        readWith(bytes, QByteArray(), dib);
+    return dib;
 }
 
 bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t magicSize)
