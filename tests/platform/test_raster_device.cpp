@@ -158,6 +158,11 @@ struct FailureCase {
     unsigned failure;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 // Each switch fails its own call with that call's failure value and leaves

@@ -63,6 +63,11 @@ std::vector<DepthCase> DepthCases()
     };
 }
 
+void PrintTo(const DepthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 TestDib MakeDepthDib(const DepthCase& c)
 {
     TestDib dib(3, 2, c.bitCount, c.table);
