@@ -1,0 +1,177 @@
+// Writes the fuzzer's seed corpus: one small valid file per format and
+// flavour that OpenDib reads. Usage: fuzz_seeds FOLDER
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, (x * y) % 256, 255 - x * 8));
+    return image;
+}
+
+QByteArray encode(const QImage& image, const char* format, const std::function<void(QImageWriter&)>& tune = {})
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (tune)
+        tune(writer);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "fuzz_seeds: no %s seed: %s\n", format, qPrintable(writer.errorString()));
+        return {};
+    }
+    return bytes;
+}
+
+QByteArray withExifOrientation(QByteArray jpeg, int orientation)
+{
+    const char app1[] = "\xFF\xE1\x00\x22"                 // APP1, 34 bytes
+                        "Exif\0\0"                          //
+                        "MM\x00\x2A\x00\x00\x00\x08"        // big-endian TIFF header
+                        "\x00\x01"                          // one entry
+                        "\x01\x12\x00\x03\x00\x00\x00\x01"  // orientation, SHORT, 1
+                        "\x00\x00\x00\x00"                  // value, set below
+                        "\x00\x00\x00\x00";                 // no next directory
+    QByteArray segment(app1, sizeof app1 - 1);
+    segment[27] = char(orientation);
+    jpeg.insert(2, segment);
+    return jpeg;
+}
+
+QByteArray tga(const QImage& image)
+{
+    QByteArray out(18, '\0');
+    out[2] = 2;
+    out[12] = char(image.width());
+    out[14] = char(image.height());
+    out[16] = 24;
+    out[17] = 0x20;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+    out.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return out;
+}
+
+// Two 4 x 2 frames over a four-colour table; LZW codes of three bits, a clear
+// code before every second index.
+QByteArray gif()
+{
+    QByteArray out("GIF89a\x04\x00\x02\x00\x91\x00\x00", 13);
+    out.append("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    for (int frame = 0; frame < 2; ++frame) {
+        out.append("\x21\xF9\x04\x01\x0A\x00\x03\x00", 8); // graphic control: colour 3 transparent
+        out.append("\x2C\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02", 11);
+        QByteArray stream;
+        unsigned pending = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            pending |= unsigned(code) << bits;
+            for (bits += 3; bits >= 8; bits -= 8, pending >>= 8)
+                stream.append(char(pending & 0xFF));
+        };
+        for (int i = 0; i < 8; ++i) {
+            if (i % 2 == 0)
+                put(4);
+            put((i + frame) % 4);
+        }
+        put(5);
+        if (bits > 0)
+            stream.append(char(pending & 0xFF));
+        out.append(char(stream.size())).append(stream).append('\0');
+    }
+    out.append(';');
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(".")) {
+        std::fprintf(stderr, "fuzz_seeds: cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    const QImage colour = gradient(16, 12);
+    const QImage opaque = colour.convertToFormat(QImage::Format_RGB32);
+    const QImage palette = opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+    const QImage mono = opaque.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    const QImage deep = colour.convertToFormat(QImage::Format_RGBA64);
+
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } seeds[] = {
+        {"colour.jpg", encode(opaque, "jpeg")},
+        {"grey.jpg", encode(grey, "jpeg")},
+        {"progressive.jpg", encode(opaque, "jpeg", [](QImageWriter& w) { w.setProgressiveScanWrite(true); })},
+        {"turned.jpg", withExifOrientation(encode(opaque, "jpeg"), 6)},
+        {"mirrored.jpg", withExifOrientation(encode(grey, "jpeg"), 2)},
+        {"colour.png", encode(opaque, "png")},
+        {"alpha.png", encode(colour, "png")},
+        {"palette.png", encode(palette, "png")},
+        {"grey.png", encode(grey, "png")},
+        {"mono.png", encode(mono, "png")},
+        {"deep.png", encode(deep, "png")},
+        {"colour.bmp", encode(opaque, "bmp")},
+        {"palette.bmp", encode(palette, "bmp")},
+        {"mono.bmp", encode(mono, "bmp")},
+        {"frames.gif", gif()},
+        {"lossy.webp", encode(opaque, "webp", [](QImageWriter& w) { w.setQuality(50); })},
+        {"lossless.webp", encode(colour, "webp", [](QImageWriter& w) { w.setQuality(100); })},
+        {"colour.tif", encode(colour, "tiff")},
+        {"palette.tif", encode(palette, "tiff")},
+        {"grey.tif", encode(grey, "tiff")},
+        {"colour.ppm", encode(opaque, "ppm")},
+        {"grey.pgm", encode(grey, "pgm")},
+        {"mono.pbm", encode(mono, "pbm")},
+        {"text.ppm", QByteArray("P3\n3 2\n255\n255 0 0 0 255 0 0 0 255\n9 9 9 128 128 128 250 250 250\n")},
+        {"icon.ico", encode(colour, "ico")},
+        {"colour.tga", tga(opaque)},
+        {"pixmap.xpm", encode(palette, "xpm")},
+        {"bitmap.xbm", encode(mono, "xbm")},
+        {"bitmap.wbmp", encode(mono, "wbmp")},
+        {"icon.icns", encode(colour.scaled(16, 16), "icns")},
+        {"drawing.svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='12'>"
+                                   "<rect width='8' height='6' fill='#c33'/><circle cx='12' cy='8' r='3' fill='blue'/>"
+                                   "</svg>\n")},
+    };
+    int count = 0;
+    for (const auto& seed : seeds) {
+        if (seed.Bytes.isEmpty())
+            continue;
+        QFile file(folder.filePath(seed.Name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(seed.Bytes) != seed.Bytes.size()) {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", seed.Name);
+            return 1;
+        }
+        ++count;
+    }
+    std::printf("fuzz_seeds: %d seeds in %s\n", count, argv[1]);
+    return 0;
+}
