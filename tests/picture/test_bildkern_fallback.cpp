@@ -27,11 +27,6 @@ std::uint32_t TableColour(int index)
     return static_cast<std::uint32_t>(0x0A0000 * index + 0x000B00 * index + 0x0C);
 }
 
-void PrintTo(const MessageCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ResampleTest : public BildkernTest, public ::testing::WithParamInterface<int> {};
 
 // Corner to corner: columns 0 0 1 1 2, memory rows 0 0 1 (0 = bottom).
@@ -152,6 +147,11 @@ struct MessageCase {
     const char* message;
     std::size_t contextsMade; // memory contexts made and deleted
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FallbackMessageTest : public BildkernTest, public ::testing::WithParamInterface<MessageCase> {};
 
