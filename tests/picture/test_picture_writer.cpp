@@ -110,11 +110,13 @@ TEST_F(PictureWriterTest, FullOrReadOnlyFileSystemKeepsTheOldFileByteIdentical)
         ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
     } unmount{mountPoint};
 
-    const QString target = mountPoint + QStringLiteral("/alt.png");
+    // BMP: Qt's PNG writer leaks its row buffer when libpng fails, which would
+    // only make noise in the leak checker here.
+    const QString target = mountPoint + QStringLiteral("/alt.bmp");
     ASSERT_TRUE(WritePicture(sample(), target, nullptr));
     const QByteArray before = readAll(target);
 
-    QImage big(1500, 1500, QImage::Format_RGB32); // noise does not compress: far more than 64 KiB
+    QImage big(1500, 1500, QImage::Format_RGB32); // far more than 64 KiB
     for (int y = 0; y < big.height(); ++y)
         for (int x = 0; x < big.width(); ++x)
             big.setPixel(x, y, static_cast<QRgb>((x * 2654435761u) ^ (y * 40503u)));
@@ -122,7 +124,7 @@ TEST_F(PictureWriterTest, FullOrReadOnlyFileSystemKeepsTheOldFileByteIdentical)
     EXPECT_FALSE(WritePicture(big, target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(target), before);
-    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alt.png")});
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alt.bmp")});
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}), 0);
     error.clear();

@@ -1,0 +1,329 @@
+#include "ViewComposer.h"
+
+#include "Bildkern2.h"
+#include "BubbleFont.h"
+#include "TBubble.h"
+#include "TDynaArray.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QColor kPictureColour(0x30, 0x60, 0x90);
+const QColor kFontColour(0, 255, 0);
+
+// A 24-bit picture of one colour, or with a per-pixel colour when given.
+TDib makePicture(int w, int h, const QColor& colour = kPictureColour)
+{
+    TDib dib = newdib(w, h, 24, nullptr, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            setpixel(dib, x, y, colour.blue() | (colour.green() << 8) | (colour.red() << 16));
+    return dib;
+}
+
+char* ownedText(const char* text)
+{
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+class ViewComposerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_view_composer";
+        static char* argv[] = {name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            app = new QGuiApplication(argc, argv);
+    }
+
+    void TearDown() override
+    {
+        bubbles.First();
+        while (bubbles.Next())
+            std::free(current->Text);
+        if (picture.Bits != nullptr)
+            deldib(picture);
+    }
+
+    PBubble addBubble(int l, int t, int r, int b, int tx, int ty, const char* text = nullptr)
+    {
+        auto* bubble = static_cast<PBubble>(bubbles.Add());
+        *bubble = TBubble{l, t, r, b, tx, ty, text ? ownedText(text) : nullptr};
+        return bubble;
+    }
+
+    QImage compose()
+    {
+        QImage buffer;
+        SizeViewBuffer(buffer, ViewSizeFor(picture, options.Zoom));
+        ComposeView(buffer, picture, bubbles, options, canvas);
+        return buffer;
+    }
+
+    // Pixels in the rectangle whose colour is clearly the font's green.
+    static int inkPixels(const QImage& image, const QRect& area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.green() - c.red() > 60 && c.green() - c.blue() > 60)
+                    ++count;
+            }
+        return count;
+    }
+
+    static inline QGuiApplication* app = nullptr;
+    PBubble current = nullptr;
+    TDynaArray bubbles{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+    TDib picture = makePicture(160, 100);
+    TViewOptions options = [] {
+        TViewOptions o;
+        o.Font = QFont(QStringLiteral("DejaVu Sans"));
+        o.Font.setPixelSize(19);
+        o.FontColor = kFontColour;
+        return o;
+    }();
+    TCanvasState canvas;
+};
+
+TEST_F(ViewComposerTest, PictureFillsTheViewAtTheZoomWithoutBubbles)
+{
+    picture = [&] {
+        deldib(picture);
+        TDib p = makePicture(4, 3);
+        setpixel(p, 1, 2, 0xFF0000); // memory row 2 is the top row: red at (1, 0)
+        return p;
+    }();
+    options.Zoom = 200;
+    const QImage view = compose();
+    ASSERT_EQ(view.size(), QSize(8, 6));
+    EXPECT_EQ(view.pixelColor(2, 0), QColor(255, 0, 0));
+    EXPECT_EQ(view.pixelColor(3, 1), QColor(255, 0, 0));
+    EXPECT_EQ(view.pixelColor(4, 0), kPictureColour);
+    EXPECT_EQ(view.pixelColor(7, 5), kPictureColour);
+}
+
+TEST_F(ViewComposerTest, BodyShowsFillInsideOutlineOnEdgeAndPictureOutside)
+{
+    options.Shadow = false;
+    options.Fill = QColor(255, 0, 0);
+    options.Outline = QColor(0, 0, 255);
+    addBubble(20, 20, 120, 80, 70, 50); // tip at the centre: no tail outside the body
+    const QImage view = compose();
+    EXPECT_EQ(view.pixelColor(70, 50), QColor(255, 0, 0));
+    EXPECT_EQ(view.pixelColor(20, 50), QColor(0, 0, 255));
+    EXPECT_EQ(view.pixelColor(70, 20), QColor(0, 0, 255));
+    EXPECT_EQ(view.pixelColor(15, 50), kPictureColour);
+    EXPECT_EQ(view.pixelColor(22, 22), kPictureColour); // outside the ellipse, inside its box
+}
+
+TEST_F(ViewComposerTest, ShadowLiesUnderTheFigureMovedByTheZoomedOffset)
+{
+    options.Zoom = 200;   // offset 4 becomes 8 view pixels
+    addBubble(20, 20, 60, 40, 40, 30);
+    const QImage withShadow = compose();
+    // Right of the body's right edge (view x 120) and below its bottom (view y 80).
+    EXPECT_EQ(withShadow.pixelColor(125, 68), QColor(Qt::black));
+    EXPECT_EQ(withShadow.pixelColor(86, 85), QColor(Qt::black));
+    EXPECT_EQ(withShadow.pixelColor(131, 68), kPictureColour);
+    EXPECT_EQ(withShadow.pixelColor(80, 60), QColor(Qt::white));
+
+    options.Shadow = false;
+    const QImage without = compose();
+    EXPECT_EQ(without.pixelColor(125, 68), kPictureColour);
+}
+
+TEST_F(ViewComposerTest, ZeroShadowOffsetHidesTheShadowUnderTheBubble)
+{
+    options.Schatten = 0;
+    options.Outline = QColor(0, 0, 255);
+    addBubble(20, 20, 120, 80, 70, 50);
+    const QImage view = compose();
+    EXPECT_EQ(view.pixelColor(70, 50), QColor(Qt::white));
+    EXPECT_EQ(view.pixelColor(20, 50), QColor(0, 0, 255));
+    EXPECT_EQ(view.pixelColor(125, 50), kPictureColour);
+}
+
+TEST_F(ViewComposerTest, TailReachesTheTipAndHasNoOutlineInsideTheBody)
+{
+    options.Shadow = false;
+    options.Outline = QColor(0, 0, 255);
+    // Tip far to the right: the tail runs from (50, 30) and (50, 50) to (150, 40).
+    addBubble(20, 20, 80, 60, 150, 40);
+    const QImage view = compose();
+    EXPECT_EQ(view.pixelColor(100, 35), QColor(0, 0, 255));  // the tail's upper edge
+    EXPECT_EQ(view.pixelColor(100, 40), QColor(Qt::white));   // inside the tail
+    EXPECT_EQ(view.pixelColor(70, 32), QColor(Qt::white));    // that edge is covered inside the body
+    EXPECT_EQ(view.pixelColor(100, 20), kPictureColour);      // beside the tail
+}
+
+TEST_F(ViewComposerTest, RoundedCornersAreTwentyViewPixelsAtEveryZoom)
+{
+    options.RoundRect = true;
+    options.Shadow = false;
+    options.PenW = 0; // a hairline at every zoom, so only the corners differ
+    options.Outline = QColor(0, 0, 255);
+    struct ZoomCase { int zoom; int pictureSize; int bodyEnd; };
+    for (const ZoomCase& c : {ZoomCase{10, 1200, 1000}, ZoomCase{1000, 12, 10}}) {
+        deldib(picture);
+        picture = makePicture(c.pictureSize, c.pictureSize);
+        bubbles.First();
+        while (bubbles.Next())
+            std::free(current->Text);
+        bubbles.Clear();
+        options.Zoom = c.zoom;
+        addBubble(0, 0, c.bodyEnd, c.bodyEnd, c.bodyEnd / 2, c.bodyEnd / 2);
+        const QImage view = compose(); // body (0, 0)-(100, 100) in view pixels
+        SCOPED_TRACE(c.zoom);
+        EXPECT_EQ(view.pixelColor(1, 1), kPictureColour);            // cut off by the corner
+        EXPECT_EQ(view.pixelColor(15, 0), QColor(0, 0, 255));        // straight top edge past the corner
+        EXPECT_EQ(view.pixelColor(0, 15), QColor(0, 0, 255));
+        EXPECT_EQ(view.pixelColor(50, 50), QColor(Qt::white));
+    }
+}
+
+TEST_F(ViewComposerTest, TextIsDrawnOnlyOnceEnteredInTheFontColourInsideItsBox)
+{
+    options.Shadow = false;
+    PBubble bubble = addBubble(10, 10, 150, 90, 80, 50);
+    const QRect body(10, 10, 140, 80);
+    EXPECT_EQ(inkPixels(compose(), body), 0); // still being placed: no text yet
+
+    bubbles.Select(0);
+    bubble->Text = ownedText("Hallo Welt");
+    const QImage view = compose();
+    EXPECT_GT(inkPixels(view, body), 20);
+    // The text box is (35, 26)-(124, 73) after the margin of 5: nothing outside.
+    EXPECT_EQ(inkPixels(view, QRect(0, 0, 160, 26)), 0);
+    EXPECT_EQ(inkPixels(view, QRect(0, 0, 35, 100)), 0);
+    EXPECT_EQ(inkPixels(view, QRect(124, 0, 36, 100)), 0);
+}
+
+TEST_F(ViewComposerTest, TextWrapsAtWordsAndBreaksAtLineEnds)
+{
+    options.Shadow = false;
+    // Text box after the margin: (35, 26)-(124, 73), two lines of 19-pixel text.
+    const QRect firstLine(35, 26, 89, 19);
+    const QRect secondLine(35, 48, 89, 25);
+    addBubble(10, 10, 150, 90, 80, 50, "WWW\r\nWWW");
+    const QImage twoLines = compose();
+    EXPECT_GT(inkPixels(twoLines, firstLine), 10);
+    EXPECT_GT(inkPixels(twoLines, secondLine), 10);
+
+    bubbles.Select(0);
+    std::free(current->Text);
+    current->Text = ownedText("WWW");
+    const QImage oneLine = compose();
+    EXPECT_GT(inkPixels(oneLine, firstLine), 10);
+    EXPECT_EQ(inkPixels(oneLine, secondLine), 0);
+
+    std::free(current->Text);
+    current->Text = ownedText("WWWWW WWWWW"); // two words that do not fit side by side
+    const QImage wrapped = compose();
+    EXPECT_GT(inkPixels(wrapped, secondLine), 10);
+}
+
+TEST_F(ViewComposerTest, MarginThatCrossesTheBoxDrawsNoText)
+{
+    options.Shadow = false;
+    options.Rand = 40;
+    addBubble(10, 10, 150, 90, 80, 50, "Hallo Welt");
+    EXPECT_EQ(inkPixels(compose(), QRect(0, 0, 160, 100)), 0);
+}
+
+TEST_F(ViewComposerTest, LaterBubbleAndItsShadowCoverEarlierText)
+{
+    addBubble(10, 10, 150, 90, 80, 50, "WWWWW WWWWW WWWWW");
+    const QRect earlierText(35, 26, 89, 47);
+    ASSERT_GT(inkPixels(compose(), earlierText), 50);
+    addBubble(5, 5, 155, 95, 80, 50); // a larger bubble over it, still without text
+    const QImage view = compose();
+    EXPECT_EQ(inkPixels(view, earlierText), 0);
+    EXPECT_EQ(view.pixelColor(158, 60), QColor(Qt::black)); // its shadow beyond its own edge
+}
+
+TEST_F(ViewComposerTest, BubblesBeyondThePictureAreClippedToTheView)
+{
+    options.Outline = QColor(0, 0, 255);
+    options.Shadow = false;
+    options.RoundRect = true;
+    addBubble(100, 40, 300, 200, 400, -100);
+    const QImage view = compose();
+    ASSERT_EQ(view.size(), QSize(160, 100));
+    EXPECT_EQ(view.pixelColor(100, 80), QColor(0, 0, 255)); // the straight left edge, inside the view
+    EXPECT_EQ(view.pixelColor(150, 80), QColor(Qt::white));
+    EXPECT_EQ(view.pixelColor(159, 99), QColor(Qt::white));
+    EXPECT_EQ(view.pixelColor(90, 80), kPictureColour);
+}
+
+TEST_F(ViewComposerTest, WalkEndsOnTheLastBubble)
+{
+    addBubble(0, 0, 10, 10, 5, 5);
+    addBubble(20, 20, 30, 30, 25, 25);
+    PBubble last = addBubble(40, 40, 50, 50, 45, 45);
+    bubbles.Select(0);
+    compose();
+    EXPECT_EQ(current, last);
+}
+
+TEST_F(ViewComposerTest, NegativePenWidthKeepsThePenOfTheBubbleBefore)
+{
+    options.Shadow = false;
+    options.Outline = QColor(0, 0, 255);
+    options.PenW = 9;
+    addBubble(20, 20, 120, 80, 70, 50);
+    compose();
+    EXPECT_EQ(canvas.PenWidth, 9);
+    options.PenW = -1;
+    const QImage view = compose(); // the pen stays 9 wide, also across frames
+    EXPECT_EQ(canvas.PenWidth, 9);
+    EXPECT_EQ(view.pixelColor(23, 50), QColor(0, 0, 255));
+}
+
+TEST_F(ViewComposerTest, EmptyOrHugeViewGivesNoBufferAndNoDrawing)
+{
+    for (int zoom : {0, -50}) {
+        options.Zoom = zoom;
+        QImage buffer(5, 5, QImage::Format_RGB32);
+        SizeViewBuffer(buffer, ViewSizeFor(picture, options.Zoom));
+        EXPECT_TRUE(buffer.isNull());
+        PBubble last = addBubble(0, 0, 10, 10, 5, 5);
+        bubbles.Select(0);
+        ComposeView(buffer, picture, bubbles, options, canvas); // must not fail
+        EXPECT_EQ(current, last);
+    }
+    QImage buffer(5, 5, QImage::Format_RGB32);
+    EXPECT_THROW(SizeViewBuffer(buffer, TViewSize{100000, 100000}), TBufferSizeError);
+    EXPECT_TRUE(buffer.isNull());
+}
+
+TEST(BubbleFont, ScalesWholePointsByTheZoom)
+{
+    struct Case { int points; int zoom; int zoomedPoints; int pixels; };
+    const Case cases[] = {{14, 100, 14, 19}, {14, 150, 21, 28}, {8, 10, 1, 1}, {8, 5, 1, 1},
+                          {14, 1000, 140, 187}, {14, -10, -1, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZoomedFontPoints(c.points, c.zoom), c.zoomedPoints) << c.points << " pt at " << c.zoom;
+        EXPECT_EQ(PointsToPixels(ZoomedFontPoints(c.points, c.zoom)), c.pixels);
+    }
+    QFont nineteenPixels(QStringLiteral("DejaVu Sans"));
+    nineteenPixels.setPixelSize(19);
+    EXPECT_EQ(FontPoints(nineteenPixels), 14);
+    EXPECT_EQ(ZoomedFont(nineteenPixels, 150).pixelSize(), 28);
+    QFont points(QStringLiteral("DejaVu Sans"), 8);
+    EXPECT_EQ(FontPoints(points), 8);
+    EXPECT_EQ(ZoomedFont(points, 10).pixelSize(), 1);
+}
+
+} // namespace
