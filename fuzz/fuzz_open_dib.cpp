@@ -1,7 +1,7 @@
 // libFuzzer target for OpenDib: the input becomes the content of a file
 // (an anonymous memory file, reached through /proc/self/fd), which is opened;
-// a picture that comes back is read whole and, when small, halftoned, then
-// released.
+// a picture that comes back has its memory touched and, when small, is
+// halftoned, then released.
 #include "Bildkern2.h"
 
 #include <QGuiApplication>
@@ -19,19 +19,19 @@ namespace {
 int memoryFile = -1;
 std::string memoryFilePath;
 
-// Reads every byte of the picture so that the sanitizers see any row that
-// lies outside what was allocated.
-unsigned checksum(const TDib& dib)
+// Touches both ends of every row and the colour table, so that the
+// sanitizers see any part of the picture that lies outside what was
+// allocated.
+unsigned touch(const TDib& dib)
 {
     const auto& header = dib.Info->bmiHeader;
     unsigned sum = header.biBitCount;
-    const std::size_t bytes = static_cast<std::size_t>(dib.RowBytes) * static_cast<std::size_t>(header.biHeight);
-    for (std::size_t i = 0; i < bytes; ++i)
-        sum = sum * 31 + dib.Bits[i];
-    if (header.biBitCount <= 8) {
-        for (int i = 0; i < (1 << header.biBitCount); ++i)
-            sum += dib.Info->bmiColors[i].rgbRed;
+    for (int y = 0; y < header.biHeight; ++y) {
+        const std::uint8_t* row = dib.Bits + static_cast<std::ptrdiff_t>(y) * dib.RowBytes;
+        sum += row[0] + row[dib.RowBytes - 1];
     }
+    if (header.biBitCount <= 8)
+        sum += dib.Info->bmiColors[(1 << header.biBitCount) - 1].rgbRed;
     return sum;
 }
 
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TDib dib = OpenDib(memoryFilePath.c_str(), 0, nullptr);
     if (dib.Bits != nullptr) {
-        volatile unsigned sink = checksum(dib);
+        volatile unsigned sink = touch(dib);
         (void)sink;
         const auto& header = dib.Info->bmiHeader;
-        if (header.biWidth <= 512 && header.biHeight <= 512) {
+        if (header.biWidth <= 256 && header.biHeight <= 256) {
             const TDib halftoned = DIBHalftoneDIBXY(dib, header.biWidth / 2 + 1, header.biHeight / 2 + 1);
             deldib(halftoned);
         }

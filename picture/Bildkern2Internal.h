@@ -51,4 +51,9 @@ enum class PngCheck {
 constexpr std::size_t MaxAncillaryChunk = 8000000;
 PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep);
 
+// Qt's icon readers (ICO, ICNS) hand PNGs inside their files to the same PNG
+// reader. False when data holds, anywhere after its start, a PNG signature
+// whose chunks are broken or hold an oversized ancillary chunk.
+bool embeddedPngsSound(const std::uint8_t* data, std::size_t size);
+
 } // namespace bildkern2

@@ -194,6 +194,14 @@ TDib fromImage(QImage image, bool paletteFormat)
     return fromColour(std::move(image));
 }
 
+// Vector drawings are not opened: Qt's SVG reader draws without any bound on
+// time, and hands pictures embedded in a drawing to the PNG reader without
+// the chunk check above (a crafted one took 16 s and 2 GB here).
+bool refusedFormat(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
 // Reads the bytes with a reader for the given format, or one found from the
 // content when the format is empty. False when no reader takes the data.
 bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
@@ -206,6 +214,8 @@ bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return false;
+    if (refusedFormat(reader.format()))
+        return true;
     const QSize size = reader.size();
     if (size.isValid() && pictureTooLarge(size.width(), size.height()))
         return true;
@@ -234,6 +244,25 @@ TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint)
 bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t magicSize)
 {
     return size >= magicSize && std::memcmp(data, magic, magicSize) == 0;
+}
+
+// Qt's GIF reader paints the whole logical screen, pixel by pixel, at about
+// 25 ms a megapixel here, and reports only the first frame's size beforehand;
+// a GIF of sixty bytes can claim a screen of 16000 x 16000 (11 s). We refuse
+// screens that the file could not fill: one LZW code of at most 12 bits
+// stands for at most 4096 pixels, so a file of n bytes covers at most about
+// 2730 n pixels (we allow 4096 n plus a megapixel of background). And GIFs
+// larger than 40 megapixels, which no one makes, are refused outright.
+constexpr std::int64_t MaxGifPixels = 40'000'000;
+
+bool gifScreenPlausible(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 10)
+        return true; // Qt's reader will refuse it
+    const std::int64_t width = data[6] | data[7] << 8;
+    const std::int64_t height = data[8] | data[9] << 8;
+    const std::int64_t pixels = width * height;
+    return pixels <= MaxGifPixels && pixels <= 1'000'000 + 4096 * static_cast<std::int64_t>(size);
 }
 
 TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint)
@@ -265,6 +294,10 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
         }
     }
 
+    if (startsWith(data, size, "GIF8", 4) && !gifScreenPlausible(data, size))
+        return TDib{};
+    if (!embeddedPngsSound(data, size))
+        return TDib{};
     return readWithQt(bytes, formatHint);
 }
 
@@ -287,7 +320,6 @@ const FormatFamily Families[] = {
     {"Windows-Symbole und -Mauszeiger", {"ico", "cur"}},
     {"Targa-Bilder", {"tga"}},
     {"X11-Bitmaps und -Pixmaps", {"xbm", "xpm"}},
-    {"SVG-Grafiken", {"svg", "svgz"}},
     {"Apple-Symbole", {"icns"}},
     {"MNG-Animationen", {"mng"}},
     {"WAP-Bitmaps", {"wbmp"}},
@@ -309,6 +341,7 @@ std::string buildOpenFilter()
     QList<QByteArray> readable = QImageReader::supportedImageFormats();
     for (QByteArray& format : readable)
         format = format.toLower();
+    readable.removeIf(refusedFormat);
     for (const char* jpeg : {"jpg", "jpeg"}) {
         if (!readable.contains(jpeg))
             readable.append(jpeg);

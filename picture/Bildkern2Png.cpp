@@ -66,4 +66,20 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
     }
 }
 
+bool embeddedPngsSound(const std::uint8_t* data, std::size_t size)
+{
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    std::vector<ByteRange> keep;
+    for (std::size_t from = 1; from + sizeof signature <= size;) {
+        const void* found = memmem(data + from, size - from, signature, sizeof signature);
+        if (found == nullptr)
+            return true;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+        if (checkPngChunks(data + at, size - at, keep) != PngCheck::Clean)
+            return false;
+        from = at + 1;
+    }
+    return true;
+}
+
 } // namespace bildkern2

@@ -1,5 +1,5 @@
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
 
 add_library(bildkern2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Dib.cpp

@@ -242,6 +242,26 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool lit
     return out;
 }
 
+QByteArray greedyPng()
+{
+    return withChunkAfterHeader(encode(distinctColours(), "png"), pngChunk("tEXt", "Comment", 0x7FFFFFF0u));
+}
+
+// An icon file holding one PNG.
+QByteArray icoAround(const QByteArray& png)
+{
+    QByteArray out;
+    appendLe16(out, 0);
+    appendLe16(out, 1); // icon
+    appendLe16(out, 1); // one image
+    out.append(char(6)).append(char(4)).append('\0').append('\0');
+    appendLe16(out, 1);
+    appendLe16(out, 32);
+    appendLe32(out, std::uint32_t(png.size()));
+    appendLe32(out, 6 + 16);
+    return out.append(png);
+}
+
 class OpenDibTest : public testing::Test {
 public:
     std::string pathOf(const QString& name) const { return QFile::encodeName(m_dir.filePath(name)).toStdString(); }
@@ -507,6 +527,14 @@ TEST_F(OpenDibTest, SkipsAnOversizedTextChunkQuickly)
     expectSameColours(dib, image, 0);
 }
 
+TEST_F(OpenDibTest, OpensAnIconHoldingAPng)
+{
+    const QImage image = distinctColours();
+    OwnedDib dib(openTimed(write("modern.ico", icoAround(encode(image, "png")))));
+    ASSERT_NE(dib->Bits, nullptr);
+    expectSameColours(dib, image, 0);
+}
+
 // --- files that give no picture ----------------------------------------------
 
 struct BadInput {
@@ -612,10 +640,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"jpeg_claiming_60000_squared",
                  [](OpenDibTest&, auto& write) { return write("huge.jpg", jpegClaiming(60000, 60000)); }},
         BadInput{"png_with_huge_ancillary_chunk",
+                 [](OpenDibTest&, auto& write) { return write("greedy.png", greedyPng()); }},
+        BadInput{"icon_holding_png_with_huge_ancillary_chunk",
+                 [](OpenDibTest&, auto& write) { return write("greedy.ico", icoAround(greedyPng())); }},
+        BadInput{"gif_screen_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) {
-                     const QByteArray png = withChunkAfterHeader(encode(distinctColours(), "png"),
-                                                                 pngChunk("tEXt", "Comment", 0x7FFFFFF0u));
-                     return write("greedy.png", png);
+                     QByteArray gif = makeGif(4, 2, {qRgb(1, 2, 3)}, {{0, 0, 0, 0, 0, 0, 0, 0}});
+                     gif[6] = char(16000 & 0xFF);
+                     gif[7] = char(16000 >> 8);
+                     gif[8] = char(16000 & 0xFF);
+                     gif[9] = char(16000 >> 8);
+                     return write("screen.gif", gif);
                  }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
