@@ -56,4 +56,9 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
 // whose chunks are broken or hold an oversized ancillary chunk.
 bool embeddedPngsSound(const std::uint8_t* data, std::size_t size);
 
+// Qt's GIF reader paints its whole canvas pixel by pixel before decoding,
+// and the canvas can be far larger than the file could fill. False when the
+// logical screen or any frame claims more pixels than is plausible.
+bool gifSizePlausible(const std::uint8_t* data, std::size_t size);
+
 } // namespace bildkern2

@@ -246,25 +246,6 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
     return size >= magicSize && std::memcmp(data, magic, magicSize) == 0;
 }
 
-// Qt's GIF reader paints the whole logical screen, pixel by pixel, at about
-// 25 ms a megapixel here, and reports only the first frame's size beforehand;
-// a GIF of sixty bytes can claim a screen of 16000 x 16000 (11 s). We refuse
-// screens that the file could not fill: one LZW code of at most 12 bits
-// stands for at most 4096 pixels, so a file of n bytes covers at most about
-// 2730 n pixels (we allow 4096 n plus a megapixel of background). And GIFs
-// larger than 40 megapixels, which no one makes, are refused outright.
-constexpr std::int64_t MaxGifPixels = 40'000'000;
-
-bool gifScreenPlausible(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 10)
-        return true; // Qt's reader will refuse it
-    const std::int64_t width = data[6] | data[7] << 8;
-    const std::int64_t height = data[8] | data[9] << 8;
-    const std::int64_t pixels = width * height;
-    return pixels <= MaxGifPixels && pixels <= 1'000'000 + 4096 * static_cast<std::int64_t>(size);
-}
-
 TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint)
 {
     // Wraps the bytes without copying them; they outlive every reader below.
@@ -294,7 +275,7 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
         }
     }
 
-    if (startsWith(data, size, "GIF8", 4) && !gifScreenPlausible(data, size))
+    if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
         return TDib{};
     if (!embeddedPngsSound(data, size))
         return TDib{};

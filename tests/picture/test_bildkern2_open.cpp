@@ -651,6 +651,17 @@ INSTANTIATE_TEST_SUITE_P(
                      gif[8] = char(16000 & 0xFF);
                      gif[9] = char(16000 >> 8);
                      return write("screen.gif", gif);
+                 }},
+        BadInput{"gif_frame_claiming_16000_squared",
+                 [](OpenDibTest&, auto& write) {
+                     QByteArray gif = makeGif(4, 2, {qRgb(1, 2, 3)}, {{0, 0, 0, 0, 0, 0, 0, 0}});
+                     const int descriptor = 13 + 4 * 3; // after the header and the colour table
+                     EXPECT_EQ(gif[descriptor], '\x2C');
+                     gif[descriptor + 5] = char(16000 & 0xFF);
+                     gif[descriptor + 6] = char(16000 >> 8);
+                     gif[descriptor + 7] = char(16000 & 0xFF);
+                     gif[descriptor + 8] = char(16000 >> 8);
+                     return write("frame.gif", gif);
                  }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
