@@ -61,4 +61,8 @@ bool embeddedPngsSound(const std::uint8_t* data, std::size_t size);
 // logical screen or any frame claims more pixels than is plausible.
 bool gifSizePlausible(const std::uint8_t* data, std::size_t size);
 
+// Qt's ICNS reader allocates the lengths that an Apple icon file claims.
+// False when one of them reaches beyond the file.
+bool icnsLengthsPlausible(const std::uint8_t* data, std::size_t size);
+
 } // namespace bildkern2

@@ -277,6 +277,8 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
 
     if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
         return TDib{};
+    if (startsWith(data, size, "icns", 4) && !icnsLengthsPlausible(data, size))
+        return TDib{};
     if (!embeddedPngsSound(data, size))
         return TDib{};
     return readWithQt(bytes, formatHint);

@@ -5,4 +5,4 @@ plauderwolke_gtest(test_bildkern2
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_open.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_halftone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_filter.cpp
-  LIBS bildkern2 Qt6::Gui)
+  LIBS bildkern2 Qt6::Gui PkgConfig::LIBJPEG)

@@ -13,9 +13,12 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -489,6 +492,49 @@ INSTANTIATE_TEST_SUITE_P(
         return "tag" + std::to_string(std::get<0>(info.param).Tag) + (std::get<1>(info.param) ? "_intel" : "_motorola");
     });
 
+// A CMYK JPEG (as print workflows write them, inverted as Adobe stores it),
+// made with libjpeg as Qt writes none: our decoder leaves these to Qt's.
+QByteArray cmykJpeg(int width, int height, const std::uint8_t cmyk[4])
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(width) * 4);
+    for (int x = 0; x < width; ++x)
+        std::copy(cmyk, cmyk + 4, row.begin() + 4 * x);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+TEST_F(OpenDibTest, OpensCmykJpegs)
+{
+    const std::uint8_t inverted[4] = {255, 0, 0, 255}; // no black; full red, no green or blue
+    OwnedDib dib(openTimed(write("print.jpg", cmykJpeg(16, 8, inverted))));
+    ASSERT_NE(dib->Bits, nullptr);
+    EXPECT_EQ(dib.bits(), 24);
+    EXPECT_EQ(dib.width(), 16);
+    EXPECT_EQ(dib.height(), 8);
+    EXPECT_TRUE(closeTo(colourAt(dib.get(), 7, 3), qRgb(255, 0, 0), 8)) << describe(colourAt(dib.get(), 7, 3));
+}
+
 // --- large pictures ----------------------------------------------------------
 
 TEST_F(OpenDibTest, OpensPicturesBeyondQtsDefaultAllocationLimit)
@@ -643,6 +689,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](OpenDibTest&, auto& write) { return write("greedy.png", greedyPng()); }},
         BadInput{"icon_holding_png_with_huge_ancillary_chunk",
                  [](OpenDibTest&, auto& write) { return write("greedy.ico", icoAround(greedyPng())); }},
+        BadInput{"icns_contents_claiming_2_gb",
+                 [](OpenDibTest&, auto& write) {
+                     const QByteArray png = encode(distinctColours(), "png");
+                     QByteArray contents("TOC ");
+                     appendBe32(contents, 16);
+                     contents.append("ic07");
+                     appendBe32(contents, 0x7FFFFFF0u);
+                     contents.append("ic07");
+                     appendBe32(contents, std::uint32_t(png.size() + 8));
+                     contents.append(png);
+                     QByteArray icns("icns");
+                     appendBe32(icns, std::uint32_t(contents.size() + 8));
+                     return write("greedy.icns", icns + contents);
+                 }},
         BadInput{"gif_screen_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) {
                      QByteArray gif = makeGif(4, 2, {qRgb(1, 2, 3)}, {{0, 0, 0, 0, 0, 0, 0, 0}});
