@@ -21,7 +21,7 @@ bool icnsLengthsPlausible(const std::uint8_t* data, std::size_t size)
     if (size < 8)
         return true; // too short for Qt's reader to make anything of
     const std::size_t total = big32(data + 4);
-    if (total > size)
+    if (total < 8 || total > size)
         return false;
     std::size_t position = 8;
     while (total - position >= 8) {
