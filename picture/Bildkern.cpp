@@ -94,6 +94,8 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     // columns up to fastEnd may be moved as 4-byte words: each word's spare
     // byte is overwritten by the next column and stays inside the source row.
     int fastEnd = first;
+    // One to one (each step of the map one pixel): the run is one block.
+    const bool contiguous = first <= last && map[last] - map[first] == PixelBytes * (last - first);
     if (PixelBytes == 3 && SrcWidth > 0 && first < last) {
         fastEnd = last;
         while (fastEnd > first && map[fastEnd - 1] + 4 > Dib.RowBytes)
@@ -114,7 +116,10 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
         } else if (offset != previous) {
             const std::uint8_t* source = Dib.Bits + offset;
             std::uint8_t* buffer = row.Bits;
-            if constexpr (PixelBytes == 3) {
+            if (contiguous) {
+                std::memcpy(buffer + PixelBytes * first, source + map[first],
+                            static_cast<std::size_t>(PixelBytes) * static_cast<std::size_t>(last - first + 1));
+            } else if constexpr (PixelBytes == 3) {
                 int i = first;
                 for (; i < fastEnd; ++i)
                     std::memcpy(buffer + 3 * i, source + map[i], 4);
@@ -125,6 +130,17 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
                     buffer[i] = source[map[i]];
             }
             previous = offset;
+        }
+        // Ask for the next source row while this one goes to the device.
+        if (y + 1 < DestHeight) {
+            const std::int64_t next =
+                (H - 1 - (static_cast<std::int64_t>(SrcHeight) * (y + 1) / DestHeight + SrcTop)) * Dib.RowBytes;
+            if (next != previous && next >= 0 && next <= maxOffset && first <= last) {
+                const std::uint8_t* p = Dib.Bits + next + map[first];
+                const std::int64_t bytes = map[last] - map[first] + PixelBytes;
+                for (std::int64_t k = 0; k < bytes; k += 64)
+                    __builtin_prefetch(p + k);
+            }
         }
         SetDIBitsToDevice(DC, DestX, static_cast<int>(destRow), DestWidth, 1, 0, 0, 0, 1, row.Bits, row.Info,
                           DIB_RGB_COLORS);

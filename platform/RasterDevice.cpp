@@ -1,6 +1,7 @@
 // Device contexts, their capabilities, stretch mode and palette, and device
 // bitmaps.
 #include "RasterContext.h"
+#include "RasterPixels.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,6 +187,11 @@ void SetCallLog(HDC DC, TRasterCallLog* log)
 {
     if (DC != nullptr)
         DC->Log = log;
+}
+
+void SetRasterVectorLimit(TRasterVectors limit)
+{
+    raster::SetVectorLimit(limit);
 }
 
 HPALETTE GetCurrentPalette(HDC DC)

@@ -204,6 +204,12 @@ HPALETTE GetCurrentPalette(HDC DC);
 // (QGuiApplication::primaryScreen()->depth(), 32 without a GUI application).
 void SetScreenBitsPerPixel(int bitsPerPixel);
 
+// Test hook: which vector instructions the row conversions may use (the
+// best that the processor has, SSSE3/SSE2 only, or none), so that every
+// variant can be checked on one machine.
+enum class TRasterVectors { Best, NoAvx2, Portable };
+void SetRasterVectorLimit(TRasterVectors limit);
+
 // The palette that every context starts with. Never deleted.
 HPALETTE DefaultPalette();
 

@@ -8,6 +8,11 @@
 #include <bit>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PLAUDERWOLKE_RASTER_X86 1
+#endif
+
 namespace platform::raster {
 
 namespace {
@@ -112,6 +117,161 @@ void span32(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const st
     }
 }
 
+
+#ifdef PLAUDERWOLKE_RASTER_X86
+// 24 bits with SSSE3: sixteen pixels from three 16-byte loads, each group of
+// four spread into words by one byte shuffle. Streaming stores skip reading
+// the target's cache lines first: used for targets too big to stay cached.
+template <bool Stream>
+__attribute__((target("ssse3"))) void span24Ssse3(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
+                                                  const std::uint32_t*)
+{
+    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
+    int i = 0;
+    if (Stream) {
+        // Scalar up to a 16-byte boundary of the target.
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
+            dst[i] = pixel24(s + 3 * i);
+            ++i;
+        }
+    }
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(Opaque));
+    const auto put = [dst](int at, __m128i v) {
+        if (Stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + at), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+    };
+    for (; i + 16 <= n; i += 16) {
+        const std::uint8_t* p = s + 3 * i;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        put(i, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
+        put(i + 4, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), alpha));
+        put(i + 8, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), alpha));
+        put(i + 12, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), alpha));
+    }
+    for (; i < n; ++i)
+        dst[i] = pixel24(s + 3 * i);
+}
+
+// 8 bits: four table look-ups make one 16-byte store.
+template <bool Stream>
+void span8Sse2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const std::uint32_t* lut)
+{
+    const std::uint8_t* s = row + x0;
+    int i = 0;
+    if (Stream) {
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
+            dst[i] = lut[s[i]];
+            ++i;
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, s + i, 8);
+        const __m128i lo = _mm_setr_epi32(static_cast<int>(lut[eight & 0xFF]), static_cast<int>(lut[(eight >> 8) & 0xFF]),
+                                          static_cast<int>(lut[(eight >> 16) & 0xFF]),
+                                          static_cast<int>(lut[(eight >> 24) & 0xFF]));
+        const __m128i hi = _mm_setr_epi32(static_cast<int>(lut[(eight >> 32) & 0xFF]),
+                                          static_cast<int>(lut[(eight >> 40) & 0xFF]),
+                                          static_cast<int>(lut[(eight >> 48) & 0xFF]), static_cast<int>(lut[eight >> 56]));
+        if (Stream) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), lo);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 4), hi);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), hi);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = lut[s[i]];
+}
+
+// 24 bits with AVX2: eight pixels from one 32-byte load (24 bytes used),
+// their three-word groups moved apart and spread into words.
+template <bool Stream>
+__attribute__((target("avx2"))) void span24Avx2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
+                                                const std::uint32_t*)
+{
+    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
+    int i = 0;
+    if (Stream) {
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0) {
+            dst[i] = pixel24(s + 3 * i);
+            ++i;
+        }
+    }
+    const __m256i apart = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(Opaque));
+    // The last load of a step ends 8 bytes past its pixels: stop while those
+    // bytes still belong to the span.
+    for (; i + 19 <= n; i += 16) {
+        const std::uint8_t* p = s + 3 * i;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 24));
+        const __m256i pa = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(a, apart), spread), alpha);
+        const __m256i pb = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(b, apart), spread), alpha);
+        if (Stream) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), pa);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), pa);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = pixel24(s + 3 * i);
+}
+
+// 8 bits with AVX2: eight table look-ups in one gather.
+template <bool Stream>
+__attribute__((target("avx2"))) void span8Avx2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
+                                               const std::uint32_t* lut)
+{
+    const std::uint8_t* s = row + x0;
+    int i = 0;
+    if (Stream) {
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0) {
+            dst[i] = lut[s[i]];
+            ++i;
+        }
+    }
+    const int* table = reinterpret_cast<const int*>(lut);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i)));
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i + 8)));
+        const __m256i pa = _mm256_i32gather_epi32(table, a, 4);
+        const __m256i pb = _mm256_i32gather_epi32(table, b, 4);
+        if (Stream) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), pa);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), pa);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = lut[s[i]];
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // ---------------------------------------------------------------- gathers
 
 void gather1(const std::uint8_t* row, const std::int32_t* columns, int n, std::uint32_t* dst,
@@ -162,8 +322,7 @@ void gather32(const std::uint8_t* row, const std::int32_t* columns, int n, std::
 
 } // namespace
 
-bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TDibView& view,
-                 std::uint32_t* lut)
+bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TDibView& view)
 {
     if (bits == nullptr || info == nullptr || colorUse != DIB_RGB_COLORS)
         return false;
@@ -189,22 +348,61 @@ bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TD
     view.Lut = nullptr;
 
     if (header.biBitCount <= 8) {
+        // The table as pixels; a picture drawn row by row hands in the same
+        // table for every row, so the last one is kept.
+        struct TLutCache {
+            int Size = -1;
+            int Entries = -1;
+            RGBQUAD Table[256];
+            std::uint32_t Lut[256];
+        };
+        thread_local TLutCache cache;
         const int size = 1 << header.biBitCount;
         const int entries = DibColourTableEntries(header);
         const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(info)
                                                              + header.biSize);
-        for (int k = 0; k < entries; ++k)
-            lut[k] = Opaque | (static_cast<std::uint32_t>(table[k].rgbRed) << 16)
-                     | (static_cast<std::uint32_t>(table[k].rgbGreen) << 8) | table[k].rgbBlue;
-        for (int k = entries; k < size; ++k)
-            lut[k] = Opaque;
-        view.Lut = lut;
+        const std::size_t tableBytes = sizeof(RGBQUAD) * static_cast<std::size_t>(entries);
+        if (cache.Size != size || cache.Entries != entries || std::memcmp(cache.Table, table, tableBytes) != 0) {
+            std::memcpy(cache.Table, table, tableBytes);
+            for (int k = 0; k < entries; ++k)
+                cache.Lut[k] = Opaque | (static_cast<std::uint32_t>(table[k].rgbRed) << 16)
+                               | (static_cast<std::uint32_t>(table[k].rgbGreen) << 8) | table[k].rgbBlue;
+            for (int k = entries; k < size; ++k)
+                cache.Lut[k] = Opaque;
+            cache.Size = size;
+            cache.Entries = entries;
+        }
+        view.Lut = cache.Lut;
     }
     return true;
 }
 
-SpanFn SpanFor(int bitCount)
+namespace {
+TRasterVectors vectorLimit = TRasterVectors::Best;
+}
+
+void SetVectorLimit(TRasterVectors limit)
 {
+    vectorLimit = limit;
+}
+
+SpanFn SpanFor(int bitCount, bool stream)
+{
+#ifdef PLAUDERWOLKE_RASTER_X86
+    const bool avx2 = vectorLimit == TRasterVectors::Best && hasAvx2();
+    const bool ssse3 = vectorLimit != TRasterVectors::Portable && hasSsse3();
+    const bool sse2 = vectorLimit != TRasterVectors::Portable;
+    if (bitCount == 24 && avx2)
+        return stream ? span24Avx2<true> : span24Avx2<false>;
+    if (bitCount == 24 && ssse3)
+        return stream ? span24Ssse3<true> : span24Ssse3<false>;
+    if (bitCount == 8 && avx2)
+        return stream ? span8Avx2<true> : span8Avx2<false>;
+    if (bitCount == 8 && sse2)
+        return stream ? span8Sse2<true> : span8Sse2<false>;
+#else
+    (void)stream;
+#endif
     switch (bitCount) {
     case 1: return span1;
     case 4: return span4;
@@ -214,6 +412,13 @@ SpanFn SpanFor(int bitCount)
     case 32: return span32;
     default: return nullptr;
     }
+}
+
+void StoreFence()
+{
+#ifdef PLAUDERWOLKE_RASTER_X86
+    _mm_sfence();
+#endif
 }
 
 GatherFn GatherFor(int bitCount)

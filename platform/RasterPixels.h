@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the raster layer: reading the pixel rows of a device-independent
 // bitmap as 0xFFRRGGBB values, and the raster operations.
+#include "RasterDevice.h"
 #include "RasterTypes.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ struct TDibView {
     const std::uint32_t* Lut = nullptr; // 1, 4, 8 bits: the colour table as pixels
 };
 
-// Checks the record and fills view; lut (256 entries) receives the colour
-// table for 1, 4 and 8 bits. False for anything that cannot be drawn.
-bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TDibView& view,
-                 std::uint32_t* lut);
+// Checks the record and fills view; for 1, 4 and 8 bits view.Lut holds the
+// colour table as pixels until the next call. False for anything that cannot
+// be drawn.
+bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TDibView& view);
 
 // Converts n pixels starting at column x0 of row into dst.
 using SpanFn = void (*)(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const std::uint32_t* lut);
@@ -32,7 +33,15 @@ using SpanFn = void (*)(const std::uint8_t* row, int x0, int n, std::uint32_t* d
 using GatherFn = void (*)(const std::uint8_t* row, const std::int32_t* columns, int n, std::uint32_t* dst,
                           const std::uint32_t* lut);
 
-SpanFn SpanFor(int bitCount);
+// stream: the span may write past the caches (for targets too big to stay
+// cached); StoreFence must follow before the pixels are used elsewhere.
+SpanFn SpanFor(int bitCount, bool stream = false);
+// Which vector instructions the spans may use (SetRasterVectorLimit).
+void SetVectorLimit(TRasterVectors limit);
+void StoreFence();
+
+// Targets at least this big are written with streaming stores.
+constexpr long long StreamingTargetBytes = 8ll << 20;
 GatherFn GatherFor(int bitCount);
 
 bool RopSupported(std::uint32_t rop);

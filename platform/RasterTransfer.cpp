@@ -20,6 +20,8 @@ struct TTarget {
     int Height = 0;
 
     std::uint32_t* Row(std::int64_t y) const { return reinterpret_cast<std::uint32_t*>(Bits + y * Stride); }
+    // Too big to stay in the caches: written with streaming stores.
+    bool Big() const { return Stride * Height >= raster::StreamingTargetBytes; }
 };
 
 bool targetOf(const QImage* image, TTarget& target)
@@ -129,10 +131,9 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
     if (DC == nullptr)
         return 0;
     int result = 0;
-    std::uint32_t lut[256];
     TDibView dib;
     if (!HasFailure(DC, FailSetDIBitsToDevice) && Width > 0 && Height > 0 && ScanLines > 0 && StartScan >= 0
-        && raster::DescribeDib(Bits, Info, ColorUse, dib, lut)) {
+        && raster::DescribeDib(Bits, Info, ColorUse, dib)) {
         // The scan lines that Bits holds.
         const TRange lines = intersect(TRange{StartScan, static_cast<std::int64_t>(StartScan) + ScanLines},
                                        TRange{0, dib.Height});
@@ -151,7 +152,8 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
             rows = dib.BottomUp ? intersect(rows, TRange{top - lines.Hi + 1, top - lines.Lo + 1})
                                 : intersect(rows, TRange{lines.Lo - top, lines.Hi - top});
             if (!cols.Empty() && !rows.Empty()) {
-                const raster::SpanFn span = raster::SpanFor(dib.BitCount);
+                const bool stream = target.Big();
+                const raster::SpanFn span = raster::SpanFor(dib.BitCount, stream);
                 const int n = static_cast<int>(cols.Hi - cols.Lo);
                 const int x0 = static_cast<int>(XSrc + cols.Lo);
                 for (std::int64_t j = rows.Lo; j < rows.Hi; ++j) {
@@ -159,6 +161,8 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
                     const std::uint8_t* row = dib.Bits + (line - StartScan) * dib.Stride;
                     span(row, x0, n, target.Row(YDest + j) + XDest + cols.Lo, dib.Lut);
                 }
+                if (stream)
+                    raster::StoreFence();
             }
         }
     }
@@ -174,12 +178,11 @@ int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, i
     if (DC == nullptr)
         return 0;
     int result = 0;
-    std::uint32_t lut[256];
     TDibView dib;
     if (HasFailure(DC, FailStretchDIBits)) {
         result = GDI_ERROR;
     } else if (DestWidth > 0 && DestHeight > 0 && SrcWidth > 0 && SrcHeight > 0 && raster::RopSupported(Rop)
-               && raster::DescribeDib(Bits, Info, ColorUse, dib, lut)) {
+               && raster::DescribeDib(Bits, Info, ColorUse, dib)) {
         result = DestHeight;
         TTarget target;
         if (targetOf(DC->Target, target)) {
@@ -190,7 +193,8 @@ int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, i
             if (!cols.Empty() && !rows.Empty()) {
                 const int n = static_cast<int>(cols.Hi - cols.Lo);
                 const bool oneToOne = SrcWidth == DestWidth;
-                const raster::SpanFn span = raster::SpanFor(dib.BitCount);
+                const bool stream = Rop == SRCCOPY && oneToOne && target.Big();
+                const raster::SpanFn span = raster::SpanFor(dib.BitCount, stream);
                 const raster::GatherFn gather = raster::GatherFor(dib.BitCount);
                 std::uint32_t* scratch = Rop == SRCCOPY ? nullptr : scratchPixels(static_cast<std::size_t>(n)).data();
                 for (std::int64_t j = rows.Lo; j < rows.Hi; ++j) {
@@ -209,6 +213,8 @@ int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, i
                     if (scratch != nullptr)
                         raster::CombineRop(Rop, scratch, out, n);
                 }
+                if (stream)
+                    raster::StoreFence();
             }
         }
     }
@@ -222,10 +228,9 @@ int SetDIBits(HDC DC, HBITMAP Bitmap, unsigned StartScan, unsigned ScanLines, co
               const BITMAPINFO* Info, unsigned ColorUse)
 {
     int result = 0;
-    std::uint32_t lut[256];
     TDibView dib;
     if (Bitmap != nullptr && !Bitmap->Stock && Bitmap->SelectedInto == nullptr && !HasFailure(DC, FailSetDIBits)
-        && raster::DescribeDib(Bits, Info, ColorUse, dib, lut)) {
+        && raster::DescribeDib(Bits, Info, ColorUse, dib)) {
         const TRange lines = intersect(TRange{static_cast<std::int64_t>(StartScan),
                                               static_cast<std::int64_t>(StartScan) + ScanLines},
                                        TRange{0, dib.Height});

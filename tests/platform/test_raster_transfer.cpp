@@ -311,3 +311,72 @@ TEST(DeviceBitmap, SetDIBitsThenStretchBltCountRowsFromTheTop)
 }
 
 } // namespace
+
+namespace {
+
+// Rows long enough for the vector loops, with every vector variant, into a
+// small target and into one big enough for streaming stores, at every
+// alignment of the destination.
+class LongRowTest : public ::testing::TestWithParam<TRasterVectors> {
+protected:
+    void TearDown() override { SetRasterVectorLimit(TRasterVectors::Best); }
+};
+
+std::uint32_t Colour24(int x, int row)
+{
+    return static_cast<std::uint32_t>(x * 0x010307 + row * 0x50A0F0 + 0x0F) & 0xFFFFFFu;
+}
+
+TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
+{
+    SetRasterVectorLimit(GetParam());
+    constexpr int width = 77;
+    std::vector<std::uint32_t> table(256);
+    for (int k = 0; k < 256; ++k)
+        table[k] = static_cast<std::uint32_t>(k * 0x010101 ^ 0x00A05A);
+    TestDib dib24(width, 2, 24);
+    TestDib dib8(width, 2, 8, table);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < width; ++x) {
+            dib24.Set(x, row, Colour24(x, row));
+            dib8.Set(x, row, static_cast<std::uint32_t>((x * 7 + row * 3) & 0xFF));
+        }
+    }
+    const auto expected = [&](int bits, int x, int row) {
+        return 0xFF000000u | (bits == 24 ? Colour24(x, row) : table[(x * 7 + row * 3) & 0xFF]);
+    };
+
+    for (const int targetWidth : {90, 1600}) { // 1600 x 1500 x 4 bytes: streamed
+        QImage image = Canvas(targetWidth, targetWidth == 90 ? 3 : 1500);
+        auto dc = ImageDC(image);
+        for (const int bits : {8, 24}) {
+            const TestDib& dib = bits == 8 ? dib8 : dib24;
+            for (int xDest = 0; xDest < 8; ++xDest) {
+                // One to one: the top row from column 2 on, then both rows scaled 1:1.
+                SetDIBitsToDevice(dc.get(), xDest, 0, width - 2, 1, 2, 1, 0, 2, dib.Bits(), dib.Info(),
+                                  DIB_RGB_COLORS);
+                StretchDIBits(dc.get(), xDest, 1, width, 2, 0, 0, width, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS,
+                              SRCCOPY);
+                for (int x = 0; x < width - 2; ++x)
+                    ASSERT_EQ(image.pixel(xDest + x, 0), expected(bits, x + 2, 1))
+                        << bits << " bits, target " << targetWidth << ", xDest " << xDest << ", x " << x;
+                for (int x = 0; x < width; ++x) {
+                    ASSERT_EQ(image.pixel(xDest + x, 1), expected(bits, x, 1)) << bits << " bits, x " << x;
+                    ASSERT_EQ(image.pixel(xDest + x, 2), expected(bits, x, 0)) << bits << " bits, x " << x;
+                }
+                ASSERT_EQ(image.pixel(xDest + width, 1), Background);
+                image.fill(Background);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, LongRowTest,
+                         ::testing::Values(TRasterVectors::Best, TRasterVectors::NoAvx2, TRasterVectors::Portable),
+                         [](const auto& info) {
+                             return info.param == TRasterVectors::Best     ? std::string("Best")
+                                    : info.param == TRasterVectors::NoAvx2 ? std::string("NoAvx2")
+                                                                           : std::string("Portable");
+                         });
+
+} // namespace
