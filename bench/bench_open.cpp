@@ -141,7 +141,7 @@ public:
         for (const Run& run : runs) {
             const bool median = run.aggregate_name == "median";
             if (run.run_type == Run::RT_Iteration || median) {
-                const std::string name = run.run_name.str();
+                const std::string name = run.run_name.function_name;
                 if (median || m_times.count(name) == 0 || !m_fromMedian[name]) {
                     m_times[name] = run.GetAdjustedRealTime();
                     m_fromMedian[name] = median;

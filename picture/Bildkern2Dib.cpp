@@ -1,6 +1,9 @@
 // Making, releasing and addressing pictures.
 #include "Bildkern2.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,6 +25,23 @@ bool isSupportedBitCount(int bitCount)
 std::uint8_t* pixelRow(const TDib& dib, int y)
 {
     return dib.Bits + static_cast<std::ptrdiff_t>(y) * dib.RowBytes;
+}
+
+// A large picture's pixel memory comes fresh from the system, and touching
+// it page by page costs more than decoding into it (a 12-megapixel photo has
+// 9000 pages of 4 KB). Asking for huge pages where the system gives them on
+// request cuts that to a few dozen faults; elsewhere the advice is ignored.
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+void adviseHugePages(void* memory, std::size_t bytes)
+{
+    if (bytes < 2 * HugePage)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 bool insidePicture(const TDib& dib, int x, int y)
@@ -54,6 +74,8 @@ TDib newdib(int Width, int Height, int BitCount, const BITMAPINFO* ColourSource,
         std::free(bits);
         return dib;
     }
+
+    adviseHugePages(bits, static_cast<std::size_t>(imageBytes));
 
     BITMAPINFOHEADER& header = info->bmiHeader;
     header.biSize = sizeof(BITMAPINFOHEADER);

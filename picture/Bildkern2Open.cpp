@@ -17,6 +17,8 @@
 #include <QImageReader>
 #include <QList>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 
@@ -391,9 +393,12 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
         return TDib{};
 
     const QByteArray formatHint = info.suffix().toLower().toLatin1();
-    if (const uchar* mapped = file.map(0, size)) {
+    if (uchar* mapped = file.map(0, size)) {
+        // Fill the page tables in one go rather than fault page by page while
+        // decoding; kernels before 5.14 ignore the advice.
+        madvise(mapped, static_cast<std::size_t>(size), MADV_POPULATE_READ);
         TDib dib = bildkern2::openBytes(mapped, static_cast<std::size_t>(size), formatHint);
-        file.unmap(const_cast<uchar*>(mapped));
+        file.unmap(mapped);
         return dib;
     }
     const QByteArray bytes = file.readAll();
