@@ -1,0 +1,522 @@
+#include "MainUnit.h"
+
+#include "AboutBoxUnit.h"
+#include "Bildkern2.h"
+#include "DialogFilter.h"
+#include "TBitBtnXP.h"
+#include "TDynaArray.h"
+#include "TPaintBox.h"
+#include "TRxSpinEdit.h"
+#include "TShape.h"
+#include "TextFUnit.h"
+#include "ZoomRule.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const QString CloseQuestion = QStringLiteral(
+    "Wollen Sie das Programm beenden? Wenn Sie noch nicht gespeichert haben, klicken Sie auf "
+    "Abbrechen und dann Speichern unter...");
+
+const QString HelpText = QStringLiteral(
+    "Klicken Sie ins Bild, halten Sie die Maustaste gedrückt. Ziehen Sie die Plauderwolke auf. "
+    "Lassen Sie die Maustaste los. Jetzt wählen Sie die Endpositon des Pfeils und klicken "
+    "nochmals mit der Maus.");
+
+template <class T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+TRxSpinEdit* spinEdit(QWidget* parent, const char* name, int x, int y, std::int32_t value,
+                      std::int32_t minValue, std::int32_t maxValue, std::int32_t increment)
+{
+    auto* edit = named(new TRxSpinEdit(parent), name);
+    edit->setGeometry(x, y, 73, 21);
+    edit->SetMinValue(minValue);
+    edit->SetMaxValue(maxValue);
+    edit->SetIncrement(increment);
+    edit->SetValue(value);
+    return edit;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y)
+{
+    auto* result = named(new QLabel(caption, parent), name);
+    result->move(x, y);
+    result->adjustSize();
+    return result;
+}
+
+TBitBtnXP* button(QWidget* parent, const char* name, TBitBtnKind kind, const QString& caption,
+                  const QRect& geometry)
+{
+    auto* result = named(new TBitBtnXP(kind, caption, parent), name);
+    result->setGeometry(geometry);
+    return result;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("NOR-VEL Foto-Plauderwolke 1.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    CreateControls();
+    resize(870, 640);
+    FormCreate(this);
+    ConnectHandlers();
+}
+
+TMainForm::~TMainForm()
+{
+    // Destroying the window still moves the focus and may repaint; no
+    // handler runs once the state is released.
+    for (const QMetaObject::Connection& connection : FConnections)
+        disconnect(connection);
+    FormDestroy(this);
+}
+
+void TMainForm::CreateControls()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    Panel1 = named(new QFrame(client), "Panel1");
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setFixedHeight(129);
+    layout->addWidget(Panel1);
+
+    const QStyle* look = style();
+    OpenBtn = button(Panel1, "OpenBtn", bkCustom, QStringLiteral("Bild öffnen..."), {8, 8, 121, 33});
+    OpenBtn->SetGlyph(look->standardIcon(QStyle::SP_DialogOpenButton));
+    SaveBtn = button(Panel1, "SaveBtn", bkCustom, QStringLiteral("Bild speichern unter..."),
+                     {136, 8, 169, 33});
+    SaveBtn->SetGlyph(look->standardIcon(QStyle::SP_DialogSaveButton));
+    AboutBtn = button(Panel1, "AboutBtn", bkHelp, QStringLiteral("Über das Programm..."),
+                      {312, 8, 169, 33});
+    HelpBtn = button(Panel1, "HelpBtn", bkHelp, QStringLiteral("Hilfe"), {712, 8, 129, 33});
+
+    ZoomEd = spinEdit(Panel1, "ZoomEd", 72, 48, 100, 10, 1000, 10);
+    PenW = spinEdit(Panel1, "PenW", 224, 52, 2, 0, 0, 1);
+    PfeilEd = spinEdit(Panel1, "PfeilEd", 408, 52, 10, 1, 100, 1);
+    SchattenEd = spinEdit(Panel1, "SchattenEd", 680, 68, 4, 0, 0, 1);
+    RandEd = spinEdit(Panel1, "RandEd", 224, 76, 5, 0, 0, 1);
+
+    // The fill colour square lies under the outline colour square.
+    Shape1 = named(new TShape(Panel1), "Shape1");
+    Shape1->setGeometry(504, 48, 41, 41);
+    Shape1->SetBrushColor(Qt::white);
+    Shape1->Hint = QStringLiteral("Füllfarbe");
+    Shape2 = named(new TShape(Panel1), "Shape2");
+    Shape2->setGeometry(520, 56, 41, 41);
+    Shape2->SetBrushColor(Qt::black);
+    Shape2->Hint = QStringLiteral("Linienfarbe");
+    Shape2->raise();
+
+    SchattenCheck = named(new QCheckBox(QStringLiteral("Schatten hinzufügen"), Panel1), "SchattenCheck");
+    SchattenCheck->setGeometry(576, 48, 201, 17);
+    SchattenCheck->setChecked(true);
+    RoundRectCheck = named(new QCheckBox(QStringLiteral("Abgerundes Rechteckt anstatt Ellipse als Form"),
+                                         Panel1),
+                           "RoundRectCheck");
+    RoundRectCheck->setGeometry(504, 104, 273, 17);
+
+    FontBtn = button(Panel1, "FontBtn", bkCustom, QStringLiteral("Schriftart..."), {8, 76, 113, 25});
+    FontBtn->SetGlyph(QIcon(QStringLiteral(":/plauderwolke/font.png")));
+    DelBtn = button(Panel1, "DelBtn", bkCancel, QStringLiteral("Letzte Blase löschen..."),
+                    {304, 76, 177, 25});
+    EditLastBtn = button(Panel1, "EditLastBtn", bkCustom, QStringLiteral("Letzte Blase bearbeiten..."),
+                         {304, 100, 177, 25});
+    EditLastBtn->SetGlyph(QIcon(QStringLiteral(":/plauderwolke/edit.png")));
+
+    // Labels size themselves to their text. They lie above the edits, so a
+    // caption that comes out wider in the installed font is still read whole.
+    Label1 = label(Panel1, "Label1", QStringLiteral("Zoom in %:"), 8, 48);
+    Label2 = label(Panel1, "Label2", QStringLiteral("Linienbreite:"), 152, 48);
+    Label3 = label(Panel1, "Label3", QStringLiteral("Breite des Pfeils in %:"), 304, 56);
+    Label4 = label(Panel1, "Label4", QStringLiteral("Schattenentfernung:"), 576, 64);
+    Label5 = label(Panel1, "Label5", QStringLiteral("Rand um Text"), 152, 72);
+    for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5})
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    setTabOrder(ZoomEd, OpenBtn);
+    setTabOrder(OpenBtn, PenW);
+    setTabOrder(PenW, PfeilEd);
+    setTabOrder(PfeilEd, SchattenEd);
+    setTabOrder(SchattenEd, SchattenCheck);
+    setTabOrder(SchattenCheck, FontBtn);
+    setTabOrder(FontBtn, RandEd);
+    setTabOrder(RandEd, SaveBtn);
+    setTabOrder(SaveBtn, AboutBtn);
+    setTabOrder(AboutBtn, HelpBtn);
+    setTabOrder(HelpBtn, DelBtn);
+    setTabOrder(DelBtn, EditLastBtn);
+    setTabOrder(EditLastBtn, RoundRectCheck);
+    ZoomEd->setFocus(Qt::OtherFocusReason);
+
+    ScrollBox1 = named(new QScrollArea(client), "ScrollBox1");
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setBackgroundRole(QPalette::Dark); // the application workspace
+    ScrollBox1->viewport()->setBackgroundRole(QPalette::Dark);
+    ScrollBox1->viewport()->setAutoFillBackground(true);
+    layout->addWidget(ScrollBox1, 1);
+
+    PaintBox1 = named(new TPaintBox(), "PaintBox1");
+    PaintBox1->resize(105, 105);
+    ScrollBox1->setWidget(PaintBox1);
+
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setFixedHeight(19);
+    setStatusBar(StatusBar1);
+
+    OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
+    FontDialog1 = named(new QFontDialog(this), "FontDialog1");
+
+    Font = QFont(QStringLiteral("Comic Sans MS"));
+    Font.setPixelSize(19);
+    Font.setWeight(QFont::Normal);
+    Font.setStyle(QFont::StyleNormal);
+    FontColor = palette().color(QPalette::WindowText);
+}
+
+void TMainForm::ConnectHandlers()
+{
+    const auto keep = [this](QMetaObject::Connection connection) { FConnections.push_back(connection); };
+    using Button = Qt::MouseButton;
+    using Keys = Qt::KeyboardModifiers;
+
+    for (TRxSpinEdit* edit : {ZoomEd, PenW, PfeilEd, SchattenEd, RandEd})
+        keep(connect(edit, &TRxSpinEdit::Change, this, [this, edit] { ZoomEdChange(edit); }));
+    keep(connect(SchattenCheck, &QCheckBox::clicked, this, [this] { SchattenCheckClick(SchattenCheck); }));
+    keep(connect(RoundRectCheck, &QCheckBox::clicked, this, [this] { RoundRectCheckClick(RoundRectCheck); }));
+    keep(connect(Shape1, &TShape::MouseDown, this,
+                 [this](Button b, Keys k, int x, int y) { Shape1MouseDown(Shape1, b, k, x, y); }));
+    keep(connect(Shape2, &TShape::MouseDown, this,
+                 [this](Button b, Keys k, int x, int y) { Shape2MouseDown(Shape2, b, k, x, y); }));
+    keep(connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(FontBtn); }));
+    keep(connect(AboutBtn, &QPushButton::clicked, this, [this] { AboutBtnClick(AboutBtn); }));
+    keep(connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(HelpBtn); }));
+    keep(connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(OpenBtn); }));
+    keep(connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(SaveBtn); }));
+    keep(connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtnClick(DelBtn); }));
+    keep(connect(EditLastBtn, &QPushButton::clicked, this, [this] { EditLastBtnClick(EditLastBtn); }));
+    keep(connect(PaintBox1, &TPaintBox::Paint, this, [this] { PaintBox1Paint(PaintBox1); }));
+    keep(connect(PaintBox1, &TPaintBox::MouseDown, this,
+                 [this](Button b, Keys k, int x, int y) { PaintBox1MouseDown(PaintBox1, b, k, x, y); }));
+    keep(connect(PaintBox1, &TPaintBox::MouseMove, this,
+                 [this](Keys k, int x, int y) { PaintBox1MouseMove(PaintBox1, k, x, y); }));
+    keep(connect(PaintBox1, &TPaintBox::MouseUp, this,
+                 [this](Button b, Keys k, int x, int y) { PaintBox1MouseUp(PaintBox1, b, k, x, y); }));
+
+    // Escape anywhere in the window is a click on the cancel button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    keep(connect(escape, &QShortcut::activated, DelBtn, &QPushButton::click));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FPlaced)
+        return;
+    FPlaced = true;
+    // 870 × 640 with the frame, where the frame is known, centred on the screen.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    resize(870 - frame.left() - frame.right(), 640 - frame.top() - frame.bottom());
+    if (const QScreen* where = screen()) {
+        QRect outer(QPoint(0, 0), QSize(870, 640));
+        outer.moveCenter(where->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool CanClose = true;
+    FormCloseQuery(this, CanClose);
+    if (CanClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- The window's life ------------------------------------------------------
+
+void TMainForm::FormCreate(QObject*)
+{
+    FPicture = newdib(320, 200, 24, nullptr, 0);
+    OpenDialog1->setNameFilters(NameFiltersFromDialogFilter(QString::fromUtf8(GetDIBOpenFilter())));
+    FBubbles = new TDynaArray(sizeof(TBubble), reinterpret_cast<void**>(&FCurrent));
+    FBuffer = QImage(0, 0, QImage::Format_RGB32);
+}
+
+void TMainForm::FormDestroy(QObject*)
+{
+    FBuffer = QImage();
+    deldib(FPicture);
+    FPicture = TDib();
+    if (FBubbles != nullptr) {
+        FBubbles->First();
+        while (FBubbles->Next()) {
+            std::free(FCurrent->Text);
+            FCurrent->Text = nullptr;
+        }
+        delete FBubbles;
+        FBubbles = nullptr;
+    }
+    FCurrent = nullptr;
+}
+
+void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
+{
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Beenden"), CloseQuestion,
+                         QMessageBox::Ok | QMessageBox::Cancel, this);
+    question.setEscapeButton(QMessageBox::Cancel);
+    CanClose = question.exec() == QMessageBox::Ok;
+}
+
+// --- Options ---------------------------------------------------------------
+
+void TMainForm::ZoomEdChange(QObject*)
+{
+    PaintBox1Paint(this);
+}
+
+void TMainForm::SchattenCheckClick(QObject*)
+{
+    PaintBox1Paint(this);
+}
+
+void TMainForm::RoundRectCheckClick(QObject*)
+{
+    PaintBox1Paint(this);
+}
+
+void TMainForm::ChooseColour(TShape* Shape)
+{
+    ColorDialog1->setCurrentColor(Shape->BrushColor());
+    if (ColorDialog1->exec() != QDialog::Accepted)
+        return;
+    Shape->SetBrushColor(ColorDialog1->selectedColor());
+    PaintBox1Paint(this);
+}
+
+void TMainForm::Shape1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    ChooseColour(Shape1);
+}
+
+void TMainForm::Shape2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    ChooseColour(Shape2);
+}
+
+void TMainForm::FontBtnClick(QObject*)
+{
+    // The dialog lists installed families only: offer the font that stands
+    // in for the chosen name.
+    QFont offered = Font;
+    offered.setFamilies({QFontInfo(Font).family()});
+    FontDialog1->setCurrentFont(offered);
+    if (FontDialog1->exec() == QDialog::Accepted)
+        Font = FontDialog1->selectedFont();
+    PaintBox1Paint(this);
+}
+
+void TMainForm::AboutBtnClick(QObject*)
+{
+    AboutBox->exec();
+}
+
+void TMainForm::HelpBtnClick(QObject*)
+{
+    QMessageBox help(QMessageBox::Information, QStringLiteral("Hilfe"), HelpText, QMessageBox::Ok, this);
+    help.exec();
+}
+
+// Opening and saving pictures come with the picture files.
+void TMainForm::OpenBtnClick(QObject*)
+{
+}
+
+void TMainForm::SaveBtnClick(QObject*)
+{
+}
+
+// --- The view ----------------------------------------------------------------
+
+// PLACEHOLDER until the composition of picture and bubbles takes its place:
+// it sizes the view and the buffer like the real routine and shows the
+// buffer in black.
+void TMainForm::PaintBox1Paint(QObject*)
+{
+    QPainter* canvas = PaintBox1->Canvas();
+    if (canvas == nullptr)
+        ++RedrawCount;
+    const std::int32_t zoom = ZoomEd->Value();
+    const auto viewSize = [zoom](std::int32_t size) {
+        return static_cast<int>(std::clamp<std::int64_t>(ZoomScale(size, zoom), 0, QWIDGETSIZE_MAX));
+    };
+    const QSize view(viewSize(FPicture.Info->bmiHeader.biWidth),
+                     viewSize(std::abs(FPicture.Info->bmiHeader.biHeight)));
+    if (PaintBox1->size() != view) {
+        PaintBox1->resize(view);
+        return;
+    }
+    if (canvas == nullptr || FBuffer.size() != view) {
+        if (FBuffer.size() != view)
+            FBuffer = QImage(view, QImage::Format_RGB32);
+        FBuffer.fill(Qt::black);
+    }
+    if (canvas != nullptr)
+        canvas->drawImage(0, 0, FBuffer);
+    else
+        PaintBox1->repaint();
+}
+// END OF PLACEHOLDER
+
+// --- Placing and editing bubbles ----------------------------------------------
+
+std::int32_t TMainForm::ToPicture(std::int32_t v) const
+{
+    return ViewToPicture(v, ZoomEd->Value());
+}
+
+void TMainForm::SetRectFromAnchorTo(std::int32_t X, std::int32_t Y)
+{
+    FCurrent->Left = ToPicture(FAnchorX);
+    FCurrent->Top = ToPicture(FAnchorY);
+    FCurrent->Right = ToPicture(X);
+    FCurrent->Bottom = ToPicture(Y);
+}
+
+void TMainForm::SetTipTo(std::int32_t X, std::int32_t Y)
+{
+    FCurrent->TipX = ToPicture(X);
+    FCurrent->TipY = ToPicture(Y);
+}
+
+void TMainForm::SelectLast()
+{
+    FBubbles->Select(static_cast<std::int32_t>(FBubbles->Count) - 1);
+}
+
+void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (FDragging || FAwaitingTip)
+        return;
+    FDragging = true;
+    FAnchorX = X;
+    FAnchorY = Y;
+    if (FBubbles->Add() == nullptr) {
+        // The list could not grow and has said so; the press begins nothing.
+        FDragging = false;
+        return;
+    }
+    SetRectFromAnchorTo(X, Y);
+    SetTipTo(X, Y);
+}
+
+void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (FDragging) {
+        SelectLast();
+        SetRectFromAnchorTo(X, Y);
+        SetTipTo(X, Y);
+        PaintBox1Paint(this);
+    } else if (FAwaitingTip) {
+        SelectLast();
+        SetTipTo(X, Y);
+        PaintBox1Paint(this);
+    }
+}
+
+void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (FDragging) {
+        FDragging = false;
+        SelectLast();
+        SetRectFromAnchorTo(X, Y);
+        SetTipTo(X, Y);
+        FAwaitingTip = true;
+        PaintBox1Paint(this);
+    } else if (FAwaitingTip) {
+        FAwaitingTip = false;
+        SelectLast();
+        SetTipTo(X, Y);
+        PaintBox1Paint(this);
+        TextForm->Memo1->clear();
+        TextForm->exec();
+        // The walk of every redraw ends on the last bubble, the one in hand.
+        FCurrent->Text = TextForm->NewMemoText();
+        PaintBox1Paint(this);
+    }
+}
+
+void TMainForm::DelBtnClick(QObject*)
+{
+    if (FBubbles->Count == 0)
+        return;
+    FDragging = false;
+    FAwaitingTip = false;
+    SelectLast();
+    std::free(FCurrent->Text);
+    FCurrent->Text = nullptr;
+    FBubbles->Delete(static_cast<std::int32_t>(FBubbles->Count) - 1);
+    PaintBox1Paint(this);
+}
+
+void TMainForm::EditLastBtnClick(QObject*)
+{
+    if (FBubbles->Count == 0)
+        return;
+    FDragging = false;
+    FAwaitingTip = false;
+    SelectLast();
+    TextForm->SetMemoText(FCurrent->Text);
+    TextForm->exec();
+    std::free(FCurrent->Text);
+    FCurrent->Text = TextForm->NewMemoText();
+    PaintBox1Paint(this);
+}

@@ -1,0 +1,50 @@
+#include "TPaintBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+// Event positions are fractional in Qt; the handlers work in whole pixels,
+// rounded down so that negative positions left of the view stay negative.
+int pixel(qreal coordinate)
+{
+    return static_cast<int>(std::floor(coordinate));
+}
+} // namespace
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
+{
+    // Moves arrive also while no button is held: the tip of a new bubble
+    // follows the pointer.
+    setMouseTracking(true);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    FCanvas = &painter;
+    emit Paint();
+    FCanvas = nullptr;
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit MouseDown(event->button(), event->modifiers(), pixel(event->position().x()),
+                   pixel(event->position().y()));
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit MouseMove(event->modifiers(), pixel(event->position().x()), pixel(event->position().y()));
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit MouseUp(event->button(), event->modifiers(), pixel(event->position().x()),
+                 pixel(event->position().y()));
+}

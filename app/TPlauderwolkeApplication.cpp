@@ -1,0 +1,96 @@
+#include "TPlauderwolkeApplication.h"
+
+#include "AboutBoxUnit.h"
+#include "MainUnit.h"
+#include "TextFUnit.h"
+
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <cstdio>
+#include <exception>
+
+TPlauderwolkeApplication::TPlauderwolkeApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
+
+TPlauderwolkeApplication::~TPlauderwolkeApplication()
+{
+    DestroyForms();
+}
+
+void TPlauderwolkeApplication::Initialize()
+{
+    setApplicationDisplayName(QStringLiteral("Plauderwolke"));
+    setApplicationName(QStringLiteral("plauderwolke"));
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (FTranslator == nullptr) {
+        FTranslator = new QTranslator(this);
+        if (FTranslator->load(QStringLiteral("qtbase_de"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            installTranslator(FTranslator);
+    }
+
+    // The program names Windows fonts; these are their nearest installed
+    // relatives.
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+}
+
+void TPlauderwolkeApplication::CreateForms()
+{
+    // The dialogs belong to the main window, so the desktop keeps them above
+    // it and gives it back the focus when they close.
+    MainForm = new TMainForm();
+    TextForm = new TTextForm(MainForm);
+    AboutBox = new TAboutBox(MainForm);
+}
+
+void TPlauderwolkeApplication::DestroyForms()
+{
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete TextForm;
+    TextForm = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+}
+
+int TPlauderwolkeApplication::Run()
+{
+    MainForm->show();
+    return exec();
+}
+
+void TPlauderwolkeApplication::ShowException(const QString& Message)
+{
+    // An error while its message is up (a paint that fails again behind the
+    // box) goes to standard error instead of piling up boxes.
+    if (FShowingException) {
+        std::fprintf(stderr, "%s\n", qPrintable(Message));
+        return;
+    }
+    FShowingException = true;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Plauderwolke"), Message, QMessageBox::Ok,
+                    activeWindow());
+    box.exec();
+    FShowingException = false;
+}
+
+bool TPlauderwolkeApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unbekannter Fehler."));
+    }
+    return false;
+}
