@@ -2,6 +2,9 @@
 // the same picture (RGB888, fast transformation) onto the same kind of RGB32
 // buffer, and a plain copy of the destination frame's bytes.
 //
+// Times are wall-clock: QPainter converts images on worker threads, which the
+// main thread's CPU time would not show.
+//
 //   bench_stretch --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "Bildkern.h"
 
@@ -153,10 +156,14 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         const std::string name = c.name;
         benchmark::RegisterBenchmark(("BM_StretchDrawDib/" + name).c_str(), stretchDrawDib, c)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_QPainterDrawImage/" + name).c_str(), qpainterDrawImage, c)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Memcpy/" + name).c_str(), memcpyFrame, c)->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_Memcpy/" + name).c_str(), memcpyFrame, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

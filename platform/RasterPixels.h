@@ -41,7 +41,7 @@ void SetVectorLimit(TRasterVectors limit);
 void StoreFence();
 
 // Targets at least this big are written with streaming stores.
-constexpr long long StreamingTargetBytes = 8ll << 20;
+constexpr long long StreamingTargetBytes = 32ll << 20;
 GatherFn GatherFor(int bitCount);
 
 bool RopSupported(std::uint32_t rop);
