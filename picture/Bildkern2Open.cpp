@@ -2,9 +2,16 @@
 //
 // A file is read into memory (mapped where possible) and its first bytes
 // decide the way: JPEG goes through libjpeg straight into the picture rows
-// (Bildkern2Jpeg.cpp); a PNG has its chunk list checked first
-// (Bildkern2Png.cpp); everything else, and JPEGs in colour spaces that our
+// (Bildkern2Jpeg.cpp); everything else, and JPEGs in colour spaces that our
 // decoder leaves alone, is read by Qt's image readers and converted.
+//
+// Some of Qt's readers trust what a file claims and spend seconds and
+// gigabytes on a few hostile bytes, so before they see a file we check what
+// they would trust: a PNG's chunk list, also of PNGs inside other files
+// (Bildkern2Png.cpp), a GIF's canvas (Bildkern2Gif.cpp), an Apple icon
+// file's lengths (Bildkern2Icns.cpp), and every reader's reported size
+// against our limit (Bildkern2Internal.h). Each check was measured against
+// Qt 6.4; the files that need it are in the tests.
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
 
