@@ -90,12 +90,13 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
             last = i;
         }
     }
-    // The valid columns are one run (the map is monotonic). For 24 bits, the
-    // columns up to fastEnd may be moved as 4-byte words: each word's spare
-    // byte is overwritten by the next column and stays inside the source row.
-    int fastEnd = first;
-    // One to one (each step of the map one pixel): the run is one block.
+    // The valid columns are one run (the map is monotonic). One to one (each
+    // step of the map one pixel) the run is copied as one block.
     const bool contiguous = first <= last && map[last] - map[first] == PixelBytes * (last - first);
+    // Otherwise, for 24 bits, the columns before fastEnd may be moved as 4-byte
+    // words: each word's spare byte is overwritten by the next column, and the
+    // word stays inside the source row.
+    int fastEnd = first;
     if (PixelBytes == 3 && SrcWidth > 0 && first < last) {
         fastEnd = last;
         while (fastEnd > first && map[fastEnd - 1] + 4 > Dib.RowBytes)
