@@ -65,4 +65,8 @@ bool gifSizePlausible(const std::uint8_t* data, std::size_t size);
 // False when one of them reaches beyond the file.
 bool icnsLengthsPlausible(const std::uint8_t* data, std::size_t size);
 
+// Qt's BMP reader makes a picture of the claimed size whatever the file
+// holds. False when the file cannot hold the pixels it claims.
+bool bmpSizePlausible(const std::uint8_t* data, std::size_t size);
+
 } // namespace bildkern2

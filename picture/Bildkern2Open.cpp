@@ -8,7 +8,8 @@
 // Some of Qt's readers trust what a file claims and spend seconds and
 // gigabytes on a few hostile bytes, so before they see a file we check what
 // they would trust: a PNG's chunk list, also of PNGs inside other files
-// (Bildkern2Png.cpp), a GIF's canvas (Bildkern2Gif.cpp), an Apple icon
+// (Bildkern2Png.cpp), a GIF's canvas (Bildkern2Gif.cpp), a Windows bitmap's size
+// (Bildkern2Bmp.cpp), an Apple icon
 // file's lengths (Bildkern2Icns.cpp), and every reader's reported size
 // against our limit (Bildkern2Internal.h). Each check was measured against
 // Qt 6.4; the files that need it are in the tests.
@@ -285,6 +286,8 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
     }
 
     if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
+        return TDib{};
+    if (startsWith(data, size, "BM", 2) && !bmpSizePlausible(data, size))
         return TDib{};
     if (startsWith(data, size, "icns", 4) && !icnsLengthsPlausible(data, size))
         return TDib{};

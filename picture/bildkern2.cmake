@@ -7,6 +7,7 @@ add_library(bildkern2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Jpeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Gif.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Bmp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Icns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Halftone.cpp
 )

@@ -683,6 +683,12 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BadInput{"bmp_claiming_100000_squared",
                  [](OpenDibTest&, auto& write) { return write("huge.bmp", bmpClaiming(100000, 100000)); }},
+        BadInput{"bmp_claiming_16000_squared",
+                 [](OpenDibTest&, auto& write) { return write("short.bmp", bmpClaiming(16000, 16000)); }},
+        BadInput{"truncated_bmp",
+                 [](OpenDibTest&, auto& write) {
+                     return write("cut.bmp", encode(QImage(64, 64, QImage::Format_RGB32), "bmp").chopped(100));
+                 }},
         BadInput{"jpeg_claiming_60000_squared",
                  [](OpenDibTest&, auto& write) { return write("huge.jpg", jpegClaiming(60000, 60000)); }},
         BadInput{"png_with_huge_ancillary_chunk",
