@@ -18,6 +18,26 @@ inline bool pictureTooLarge(std::int64_t width, std::int64_t height)
     return width <= 0 || height <= 0 || width * height > MaxDecodedBytes / 4;
 }
 
+// A picture that claims far more pixels than its file could describe is a
+// decompression bomb, whether crafted or not: several of Qt's readers make
+// and fill the whole picture before they find that the data runs short (a
+// 100-byte MNG claiming 16000 x 16000 took 6.7 s and 1.7 GB here). Up to
+// 16 MiB of decoded pixels are always allowed; beyond that every byte of the
+// file may stand for at most 4 KiB of them (1024 pixels of four bytes),
+// which the best compressors only reach on pictures of one colour.
+constexpr std::int64_t FreeDecodedBytes = std::int64_t(16) << 20;
+constexpr std::int64_t DecodedBytesPerFileByte = 4096;
+
+inline bool claimPlausible(std::int64_t decodedBytes, std::size_t fileBytes)
+{
+    return decodedBytes <= FreeDecodedBytes
+        || decodedBytes / DecodedBytesPerFileByte <= static_cast<std::int64_t>(fileBytes);
+}
+
+// An MNG or JNG header's canvas, which Qt's reader does not report before
+// reading: plausible for the file's size and within our limit.
+bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
+
 // A grey ramp (entry i = grey level i) for 8-bit pictures.
 void fillGreyRamp(platform::BITMAPINFO* info);
 

@@ -10,8 +10,8 @@
 // they would trust: a PNG's chunk list, also of PNGs inside other files
 // (Bildkern2Png.cpp), a GIF's canvas (Bildkern2Gif.cpp), a Windows bitmap's size
 // (Bildkern2Bmp.cpp), an Apple icon
-// file's lengths (Bildkern2Icns.cpp), and every reader's reported size
-// against our limit (Bildkern2Internal.h). Each check was measured against
+// file's lengths (Bildkern2Icns.cpp), an MNG's canvas, and every reader's
+// reported size against our limit and the file's size (Bildkern2Internal.h). Each check was measured against
 // Qt 6.4; the files that need it are in the tests.
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
@@ -27,6 +27,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -227,8 +228,14 @@ bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
     if (refusedFormat(reader.format()))
         return true;
     const QSize size = reader.size();
-    if (size.isValid() && pictureTooLarge(size.width(), size.height()))
-        return true;
+    if (size.isValid()) {
+        if (pictureTooLarge(size.width(), size.height()))
+            return true;
+        const int depth = reader.imageFormat() == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+        const std::int64_t decodedBytes = std::int64_t(size.width()) * size.height() * std::max(depth, 1) / 8;
+        if (!claimPlausible(decodedBytes, static_cast<std::size_t>(bytes.size())))
+            return true;
+    }
     QImage image;
     {
         RaisedAllocationLimit limit;
@@ -288,6 +295,8 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
     if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
         return TDib{};
     if (startsWith(data, size, "BM", 2) && !bmpSizePlausible(data, size))
+        return TDib{};
+    if ((startsWith(data, size, "\x8AMNG", 4) || startsWith(data, size, "\x8BJNG", 4)) && !mngSizePlausible(data, size))
         return TDib{};
     if (startsWith(data, size, "icns", 4) && !icnsLengthsPlausible(data, size))
         return TDib{};

@@ -66,6 +66,22 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
     }
 }
 
+bool mngSizePlausible(const std::uint8_t* data, std::size_t size)
+{
+    // Signature, then the header chunk: length, type, width, height.
+    if (size < 8 + 16)
+        return true; // too short for Qt's reader to make anything of
+    const bool mng = std::memcmp(data + 12, "MHDR", 4) == 0;
+    const bool jng = std::memcmp(data + 12, "JHDR", 4) == 0;
+    if (!mng && !jng)
+        return true;
+    const std::int64_t width = bigEndian32(data + 16);
+    const std::int64_t height = bigEndian32(data + 20);
+    if (width == 0 || height == 0) // unspecified: the frames decide
+        return true;
+    return !pictureTooLarge(width, height) && claimPlausible(width * height * 4, size);
+}
+
 bool embeddedPngsSound(const std::uint8_t* data, std::size_t size)
 {
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};

@@ -189,6 +189,54 @@ std::uint32_t crc32Of(const QByteArray& bytes)
     return ~crc;
 }
 
+QByteArray chunkWithCrc(const char* type, const QByteArray& data)
+{
+    QByteArray body = QByteArray(type, 4) + data;
+    QByteArray chunk;
+    appendBe32(chunk, std::uint32_t(data.size()));
+    chunk.append(body);
+    appendBe32(chunk, crc32Of(body));
+    return chunk;
+}
+
+// An MNG whose canvas is width x height, holding one 4 x 4 frame.
+QByteArray mngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray header;
+    for (std::uint32_t value : {width, height, 1u, 0u, 0u, 0u, 1u})
+        appendBe32(header, value);
+    QByteArray frameHeader;
+    appendBe32(frameHeader, 4);
+    appendBe32(frameHeader, 4);
+    frameHeader.append(char(8)).append(char(2)).append(3, '\0');
+    QByteArray rows;
+    for (int y = 0; y < 4; ++y)
+        rows.append('\0').append(12, '\x80');
+    return QByteArray("\x8AMNG\r\n\x1A\n", 8) + chunkWithCrc("MHDR", header) + chunkWithCrc("IHDR", frameHeader)
+         + chunkWithCrc("IDAT", qCompress(rows).mid(4)) + chunkWithCrc("IEND", {}) + chunkWithCrc("MEND", {});
+}
+
+// A deflated RGB TIFF claiming width x height whose data is a few rows.
+QByteArray tiffClaiming(std::uint32_t width, std::uint32_t height)
+{
+    const QByteArray data = qCompress(QByteArray(3 * 16 * int(width), '\x40')).mid(4);
+    struct Entry { int Tag, Type; std::uint32_t Value; };
+    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 8}, {262, 3, 2},
+                             {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 3}, {278, 4, height},
+                             {279, 4, std::uint32_t(data.size())}};
+    QByteArray out("II*\0", 4);
+    appendLe32(out, 8);
+    appendLe16(out, 9);
+    for (const Entry& e : entries) {
+        appendLe16(out, e.Tag);
+        appendLe16(out, e.Type);
+        appendLe32(out, 1);
+        appendLe32(out, e.Value);
+    }
+    appendLe32(out, 0);
+    return out + data;
+}
+
 QByteArray pngHeader(std::uint32_t width, std::uint32_t height)
 {
     QByteArray body("IHDR");
@@ -689,6 +737,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](OpenDibTest&, auto& write) {
                      return write("cut.bmp", encode(QImage(64, 64, QImage::Format_RGB32), "bmp").chopped(100));
                  }},
+        BadInput{"mng_claiming_16000_squared",
+                 [](OpenDibTest&, auto& write) { return write("canvas.mng", mngClaiming(16000, 16000)); }},
+        BadInput{"tiff_claiming_16000_squared",
+                 [](OpenDibTest&, auto& write) { return write("short.tif", tiffClaiming(16000, 16000)); }},
         BadInput{"jpeg_claiming_60000_squared",
                  [](OpenDibTest&, auto& write) { return write("huge.jpg", jpegClaiming(60000, 60000)); }},
         BadInput{"png_with_huge_ancillary_chunk",
