@@ -384,7 +384,7 @@ auto encoder(const char* format, int quality = -1)
     return [format, quality](const QImage& image) { return encode(image, format, quality); };
 }
 
-QImage smoothQuadrants()
+QImage solidColour()
 {
     QImage image(64, 32, QImage::Format_RGB32);
     image.fill(qRgb(40, 160, 90));
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"webp", distinctColours, encoder("webp", 100), {24}, 0},
         RoundTrip{"ico", distinctColours, encoder("ico"), {24}, 0},
         RoundTrip{"tga", distinctColours, makeTga, {24}, 0},
-        RoundTrip{"jpg", smoothQuadrants, encoder("jpeg", 95), {24}, 3},
+        RoundTrip{"jpg", solidColour, encoder("jpeg", 95), {24}, 3},
         RoundTrip{"png_palette", paletteImage, encoder("png"), {8}, 0},
         RoundTrip{"bmp_palette", paletteImage, encoder("bmp"), {8}, 0},
         RoundTrip{"tif_palette", paletteImage, encoder("tiff"), {8}, 0},
