@@ -261,7 +261,25 @@ void TMainForm::showEvent(QShowEvent* event)
     if (FPlaced)
         return;
     FPlaced = true;
-    // 870 × 640 with the frame, where the frame is known, centred on the screen.
+    FitOuterSize();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // A window manager may frame the window only after it is shown; the
+    // frame is known at the latest when the window is first activated.
+    if (event->type() == QEvent::WindowActivate && !FActivatedOnce) {
+        FActivatedOnce = true;
+        if (frameGeometry().size() != QSize(870, 640))
+            FitOuterSize();
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::FitOuterSize()
+{
+    // 870 × 640 with the frame, centred on the screen. Without a known frame
+    // the client area takes the whole size.
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     resize(870 - frame.left() - frame.right(), 640 - frame.top() - frame.bottom());
     if (const QScreen* where = screen()) {

@@ -108,6 +108,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreateControls();
@@ -119,8 +120,10 @@ private:
     void SetRectFromAnchorTo(std::int32_t X, std::int32_t Y);
     void SetTipTo(std::int32_t X, std::int32_t Y);
     void SelectLast();
+    void FitOuterSize();
 
-    bool FPlaced = false; // centred on the screen once
+    bool FPlaced = false;           // placed on the screen once
+    bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
 };
 

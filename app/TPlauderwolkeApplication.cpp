@@ -5,6 +5,7 @@
 #include "TextFUnit.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,6 +27,7 @@ void TPlauderwolkeApplication::Initialize()
 {
     setApplicationDisplayName(QStringLiteral("Plauderwolke"));
     setApplicationName(QStringLiteral("plauderwolke"));
+    setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     if (FTranslator == nullptr) {

@@ -337,10 +337,20 @@ void TestPlacing::closeBoxStoresText()
 {
     press(10, 10);
     release(40, 30);
-    ModalAnswer reply(typeAndClose(QStringLiteral("Per Kreuz"), false));
+    bool openAfterEscape = false;
+    int countAfterEscape = -1;
+    ModalAnswer reply([&](QWidget* dialog) {
+        // Escape in the dialog neither closes it nor reaches the main window.
+        QTest::keyClick(TextForm->Memo1, Qt::Key_Escape);
+        openAfterEscape = TextForm->isVisible();
+        countAfterEscape = count();
+        typeAndClose(QStringLiteral("Per Kreuz"), false)(dialog);
+    });
     press(60, 60);
     release(60, 60);
     QVERIFY(reply.Seen());
+    QVERIFY(openAfterEscape);
+    QCOMPARE(countAfterEscape, 1);
     QVERIFY(!TextForm->isVisible());
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Per Kreuz"));
 }
