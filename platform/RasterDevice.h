@@ -205,9 +205,9 @@ HPALETTE GetCurrentPalette(HDC DC);
 void SetScreenBitsPerPixel(int bitsPerPixel);
 
 // Test hook: which vector instructions the row conversions may use (the
-// best that the processor has, SSSE3/SSE2 only, or none), so that every
-// variant can be checked on one machine.
-enum class TRasterVectors { Best, NoAvx2, Portable };
+// best that the processor has, up to AVX2, up to SSSE3, or none), so that
+// every variant can be checked on one machine.
+enum class TRasterVectors { Best, NoAvx512, NoAvx2, Portable };
 void SetRasterVectorLimit(TRasterVectors limit);
 
 // The palette that every context starts with. Never deleted.

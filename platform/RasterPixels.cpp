@@ -228,7 +228,8 @@ __attribute__((target("avx2"))) void span24Avx2(const std::uint8_t* row, int x0,
         dst[i] = pixel24(s + 3 * i);
 }
 
-// 8 bits with AVX2: eight table look-ups in one gather.
+// 8 bits with AVX2: eight table look-ups in one gather (on processors
+// without AVX-512).
 template <bool Stream>
 __attribute__((target("avx2"))) void span8Avx2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
                                                const std::uint32_t* lut)
@@ -257,6 +258,64 @@ __attribute__((target("avx2"))) void span8Avx2(const std::uint8_t* row, int x0, 
     }
     for (; i < n; ++i)
         dst[i] = lut[s[i]];
+}
+
+// 8 bits with AVX-512: the whole colour table lives in sixteen registers;
+// two-table permutes pick from 32 entries each by the low five index bits,
+// and three blends by the high bits choose among the eight results. Far
+// faster than gathering.
+template <bool Stream>
+__attribute__((target("avx512f"))) void span8Avx512(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
+                                                  const std::uint32_t* lut)
+{
+    const std::uint8_t* s = row + x0;
+    int i = 0;
+    if (Stream) {
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 63) != 0) {
+            dst[i] = lut[s[i]];
+            ++i;
+        }
+    }
+    if (i + 16 <= n) {
+        __m512i t[16];
+        for (int k = 0; k < 16; ++k)
+            t[k] = _mm512_loadu_si512(lut + 16 * k);
+        const __m512i bit5 = _mm512_set1_epi32(32);
+        const __m512i bit6 = _mm512_set1_epi32(64);
+        const __m512i bit7 = _mm512_set1_epi32(128);
+        for (; i + 16 <= n; i += 16) {
+            const __m512i x =
+                _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+            const __m512i r0 = _mm512_permutex2var_epi32(t[0], x, t[1]);
+            const __m512i r1 = _mm512_permutex2var_epi32(t[2], x, t[3]);
+            const __m512i r2 = _mm512_permutex2var_epi32(t[4], x, t[5]);
+            const __m512i r3 = _mm512_permutex2var_epi32(t[6], x, t[7]);
+            const __m512i r4 = _mm512_permutex2var_epi32(t[8], x, t[9]);
+            const __m512i r5 = _mm512_permutex2var_epi32(t[10], x, t[11]);
+            const __m512i r6 = _mm512_permutex2var_epi32(t[12], x, t[13]);
+            const __m512i r7 = _mm512_permutex2var_epi32(t[14], x, t[15]);
+            const __mmask16 m5 = _mm512_test_epi32_mask(x, bit5);
+            const __mmask16 m6 = _mm512_test_epi32_mask(x, bit6);
+            const __mmask16 m7 = _mm512_test_epi32_mask(x, bit7);
+            const __m512i low = _mm512_mask_blend_epi32(m6, _mm512_mask_blend_epi32(m5, r0, r1),
+                                                        _mm512_mask_blend_epi32(m5, r2, r3));
+            const __m512i high = _mm512_mask_blend_epi32(m6, _mm512_mask_blend_epi32(m5, r4, r5),
+                                                         _mm512_mask_blend_epi32(m5, r6, r7));
+            const __m512i pixels = _mm512_mask_blend_epi32(m7, low, high);
+            if (Stream)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), pixels);
+            else
+                _mm512_storeu_si512(dst + i, pixels);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = lut[s[i]];
+}
+
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
 }
 
 bool hasAvx2()
@@ -389,13 +448,16 @@ void SetVectorLimit(TRasterVectors limit)
 SpanFn SpanFor(int bitCount, bool stream)
 {
 #ifdef PLAUDERWOLKE_RASTER_X86
-    const bool avx2 = vectorLimit == TRasterVectors::Best && hasAvx2();
+    const bool avx512 = vectorLimit == TRasterVectors::Best && hasAvx512();
+    const bool avx2 = (vectorLimit == TRasterVectors::Best || vectorLimit == TRasterVectors::NoAvx512) && hasAvx2();
     const bool ssse3 = vectorLimit != TRasterVectors::Portable && hasSsse3();
     const bool sse2 = vectorLimit != TRasterVectors::Portable;
     if (bitCount == 24 && avx2)
         return stream ? span24Avx2<true> : span24Avx2<false>;
     if (bitCount == 24 && ssse3)
         return stream ? span24Ssse3<true> : span24Ssse3<false>;
+    if (bitCount == 8 && avx512)
+        return stream ? span8Avx512<true> : span8Avx512<false>;
     if (bitCount == 8 && avx2)
         return stream ? span8Avx2<true> : span8Avx2<false>;
     if (bitCount == 8 && sse2)

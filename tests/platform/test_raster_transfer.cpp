@@ -372,11 +372,15 @@ TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, LongRowTest,
-                         ::testing::Values(TRasterVectors::Best, TRasterVectors::NoAvx2, TRasterVectors::Portable),
+                         ::testing::Values(TRasterVectors::Best, TRasterVectors::NoAvx512, TRasterVectors::NoAvx2,
+                                           TRasterVectors::Portable),
                          [](const auto& info) {
-                             return info.param == TRasterVectors::Best     ? std::string("Best")
-                                    : info.param == TRasterVectors::NoAvx2 ? std::string("NoAvx2")
-                                                                           : std::string("Portable");
+                             switch (info.param) {
+                             case TRasterVectors::Best: return std::string("Best");
+                             case TRasterVectors::NoAvx512: return std::string("NoAvx512");
+                             case TRasterVectors::NoAvx2: return std::string("NoAvx2");
+                             default: return std::string("Portable");
+                             }
                          });
 
 } // namespace
