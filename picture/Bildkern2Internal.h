@@ -15,7 +15,9 @@ constexpr std::int64_t MaxDecodedBytes = std::int64_t(1) << 30;
 
 inline bool pictureTooLarge(std::int64_t width, std::int64_t height)
 {
-    return width <= 0 || height <= 0 || width * height > MaxDecodedBytes / 4;
+    constexpr std::int64_t maxPixels = MaxDecodedBytes / 4;
+    // Compared by division: headers can claim sizes whose product overflows.
+    return width <= 0 || height <= 0 || width > maxPixels || height > maxPixels / width;
 }
 
 // A picture that claims far more pixels than its file could describe is a

@@ -739,6 +739,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BadInput{"mng_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) { return write("canvas.mng", mngClaiming(16000, 16000)); }},
+        BadInput{"mng_claiming_4294967295_squared",
+                 [](OpenDibTest&, auto& write) { return write("endless.mng", mngClaiming(0xFFFFFFFFu, 0xFFFFFFFFu)); }},
         BadInput{"tiff_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) { return write("short.tif", tiffClaiming(16000, 16000)); }},
         BadInput{"jpeg_claiming_60000_squared",
