@@ -9,12 +9,17 @@
 #include "TRxSpinEdit.h"
 #include "TShape.h"
 #include "TextFUnit.h"
+#include "PictureWriter.h"
 #include "ZoomRule.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QApplication>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFrame>
@@ -210,6 +215,18 @@ void TMainForm::CreateControls()
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    {
+        QStringList filters;
+        for (const TSaveFormat& format : WritableSaveFormats())
+            filters << format.Filter;
+        SaveDialog1->setNameFilters(filters);
+        SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filters.value(0)));
+        // A name without suffix gets the chosen filter's, before the dialog
+        // asks whether an existing file may be replaced.
+        connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1,
+                [this](const QString& filter) { SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filter)); });
+    }
     ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
     FontDialog1 = named(new QFontDialog(this), "FontDialog1");
 
@@ -393,46 +410,146 @@ void TMainForm::HelpBtnClick(QObject*)
     help.exec();
 }
 
-// Opening and saving pictures come with the picture files.
+// --- Opening and saving --------------------------------------------------------
+
 void TMainForm::OpenBtnClick(QObject*)
 {
+    if (OpenDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    const QByteArray fileName = QFile::encodeName(chosen.first());
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const TDib picture = OpenDib(fileName.constData(), 0, this);
+    QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Bild nicht laden."), QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
+    deldib(FPicture);
+    FPicture = picture;
+    FBubbles->First();
+    while (FBubbles->Next())
+        std::free(FCurrent->Text);
+    FBubbles->Clear();
+    FDragging = false;
+    FAwaitingTip = false;
+    PaintBox1Paint(this);
 }
 
 void TMainForm::SaveBtnClick(QObject*)
 {
+    if (SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    QString fileName = chosen.first();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1Char('.') + SaveSuffixForFilter(SaveDialog1->selectedNameFilter());
+
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %. The view's canvas keeps its own pen.
+    TViewOptions options = CurrentViewOptions();
+    options.Zoom = 100;
+    TCanvasState canvas = FCanvasState;
+    QImage composed;
+    SizeViewBuffer(composed, ViewSizeFor(FPicture, options.Zoom));
+    ComposeView(composed, FPicture, *FBubbles, options, canvas);
+
+    QString reason;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WritePicture(composed, fileName, &reason);
+    QGuiApplication::restoreOverrideCursor();
+    if (!written) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
+        failed.exec();
+    }
 }
 
 // --- The view ----------------------------------------------------------------
 
-// PLACEHOLDER until the composition of picture and bubbles takes its place:
-// it sizes the view and the buffer like the real routine and shows the
-// buffer in black.
+TViewOptions TMainForm::CurrentViewOptions() const
+{
+    TViewOptions options;
+    options.Zoom = ZoomEd->Value();
+    options.PenW = PenW->Value();
+    options.Pfeil = PfeilEd->Value();
+    options.Schatten = SchattenEd->Value();
+    options.Rand = RandEd->Value();
+    options.Shadow = SchattenCheck->isChecked();
+    options.RoundRect = RoundRectCheck->isChecked();
+    options.Fill = Shape1->BrushColor();
+    options.Outline = Shape2->BrushColor();
+    options.Font = Font;
+    options.FontColor = FontColor;
+    return options;
+}
+
 void TMainForm::PaintBox1Paint(QObject*)
 {
     QPainter* canvas = PaintBox1->Canvas();
     if (canvas == nullptr)
         ++RedrawCount;
-    const std::int32_t zoom = ZoomEd->Value();
-    const auto viewSize = [zoom](std::int32_t size) {
-        return static_cast<int>(std::clamp<std::int64_t>(ZoomScale(size, zoom), 0, QWIDGETSIZE_MAX));
+
+    const TViewOptions options = CurrentViewOptions();
+    const TViewSize view = ViewSizeFor(FPicture, options.Zoom);
+    const auto widgetSide = [](std::int64_t side) {
+        return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
     };
-    const QSize view(viewSize(FPicture.Info->bmiHeader.biWidth),
-                     viewSize(std::abs(FPicture.Info->bmiHeader.biHeight)));
-    if (PaintBox1->size() != view) {
-        PaintBox1->resize(view);
+    // A view of the wrong size is resized; the paint that follows composes.
+    bool resized = false;
+    if (PaintBox1->width() != widgetSide(view.Width)) {
+        PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
+        resized = true;
+    }
+    if (PaintBox1->height() != widgetSide(view.Height)) {
+        PaintBox1->resize(PaintBox1->width(), widgetSide(view.Height));
+        resized = true;
+    }
+    if (resized)
+        return;
+
+    // A direct call has just composed this state: its repaint only shows it.
+    if (canvas != nullptr && FBufferShown) {
+        canvas->drawImage(0, 0, FBuffer);
         return;
     }
-    if (canvas == nullptr || FBuffer.size() != view) {
-        if (FBuffer.size() != view)
-            FBuffer = QImage(view, QImage::Format_RGB32);
-        FBuffer.fill(Qt::black);
+
+    try {
+        SizeViewBuffer(FBuffer, view);
+        FFailedView = QSize();
+    } catch (const TBufferSizeError&) {
+        // Told once per size; the view stays empty and every bubble is kept.
+        const QSize failed(widgetSide(view.Width), widgetSide(view.Height));
+        if (FFailedView == failed)
+            return;
+        FFailedView = failed;
+        if (canvas != nullptr) {
+            // Not from inside the paint event: from the next turn of the loop.
+            QMetaObject::invokeMethod(
+                this, [failed] {
+                    throw TBufferSizeError(BufferSizeMessage(failed.width(), failed.height()));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        throw;
     }
-    if (canvas != nullptr)
+    ComposeView(FBuffer, FPicture, *FBubbles, options, FCanvasState);
+
+    if (canvas != nullptr) {
         canvas->drawImage(0, 0, FBuffer);
-    else
+    } else {
+        FBufferShown = true;
         PaintBox1->repaint();
+        FBufferShown = false;
+    }
 }
-// END OF PLACEHOLDER
 
 // --- Placing and editing bubbles ----------------------------------------------
 

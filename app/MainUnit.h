@@ -2,6 +2,7 @@
 // MainUnit: the main window with its tool panel, option controls and view.
 #include "TBubble.h"
 #include "TDib.h"
+#include "ViewComposer.h"
 
 #include <QColor>
 #include <QFont>
@@ -120,11 +121,16 @@ private:
     void SetRectFromAnchorTo(std::int32_t X, std::int32_t Y);
     void SetTipTo(std::int32_t X, std::int32_t Y);
     void SelectLast();
+    // The option values as the controls hold them now.
+    TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
 
     bool FPlaced = false;           // placed on the screen once
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
+    TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames
+    bool FBufferShown = false;  // a direct redraw is showing the frame it composed
+    QSize FFailedView;          // the view size whose buffer could not be had
 };
 
 // The main window of the program, made first at start-up.

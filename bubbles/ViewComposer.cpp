@@ -88,6 +88,15 @@ void drawText(QPainter& painter, const TBubbleGeometry& g, const char* text, con
 
 } // namespace
 
+std::string BufferSizeMessage(std::int64_t Width, std::int64_t Height)
+{
+    return QStringLiteral("Nicht genügend Speicher, um das Bild in %1 × %2 Pixeln darzustellen. "
+                          "Bitte wählen Sie einen kleineren Zoom.")
+        .arg(Width)
+        .arg(Height)
+        .toStdString();
+}
+
 TViewSize ViewSizeFor(const TDib& Picture, std::int32_t Zoom)
 {
     return {ZoomScale(DibWidth(Picture), Zoom), ZoomScale(DibHeight(Picture), Zoom)};
@@ -113,11 +122,7 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
         }
     }
     if (sized.isNull()) {
-        throw TBufferSizeError(QStringLiteral("Nicht genügend Speicher, um das Bild in %1 × %2 Pixeln darzustellen. "
-                                              "Bitte wählen Sie einen kleineren Zoom.")
-                                   .arg(Size.Width)
-                                   .arg(Size.Height)
-                                   .toStdString());
+        throw TBufferSizeError(BufferSizeMessage(Size.Width, Size.Height));
     }
     Buffer = std::move(sized);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 class TDynaArray;
 
@@ -39,6 +40,9 @@ class TBufferSizeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The message for a view buffer of that size that cannot be had.
+std::string BufferSizeMessage(std::int64_t Width, std::int64_t Height);
 
 // The view size of a picture at a zoom, by the zoom rule; either side may be
 // 0 or negative.

@@ -29,6 +29,14 @@ QList<TSaveFormat> WritableSaveFormats()
     return formats;
 }
 
+QString SaveSuffixForFilter(const QString& filter)
+{
+    for (const TSaveFormat& format : allSaveFormats())
+        if (format.Filter == filter)
+            return format.Suffix;
+    return QStringLiteral("png");
+}
+
 QByteArray SaveFormatForFileName(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();

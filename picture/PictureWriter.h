@@ -15,6 +15,10 @@ struct TSaveFormat {
 // The formats that can be written here, PNG first.
 QList<TSaveFormat> WritableSaveFormats();
 
+// The suffix that a save-dialog filter adds to a name without one ("png"
+// for an unknown filter).
+QString SaveSuffixForFilter(const QString& filter);
+
 // The writer format for a file name's suffix (case ignored), empty when none.
 QByteArray SaveFormatForFileName(const QString& fileName);
 
