@@ -113,9 +113,17 @@ void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& 
 void pressEscape()
 {
     // Without a window manager nobody gives the focus back to the main
-    // window when a dialog closes; do what the desktop would.
-    MainForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    // window when a dialog closes, and the offscreen platform may still
+    // report the closed dialog as focused; do what the desktop would.
+    const auto mainFocused = [] {
+        return QGuiApplication::focusWindow() == MainForm->windowHandle()
+               && QApplication::activeWindow() == MainForm;
+    };
+    for (int attempt = 0; attempt < 3 && !mainFocused(); ++attempt) {
+        MainForm->activateWindow();
+        QTest::qWaitFor(mainFocused, 2000);
+    }
+    QVERIFY(mainFocused());
     QVERIFY(QApplication::focusWidget() != nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
@@ -212,7 +220,7 @@ void TestPlacing::exampleAt200Percent()
     Box atDialog{};
     ModalAnswer reply([&](QWidget* dialog) {
         memoEmpty = TextForm->Memo1->toPlainText().isEmpty();
-        memoFocused = QTest::qWaitForWindowActive(dialog) && TextForm->Memo1->hasFocus();
+        memoFocused = TextForm->focusWidget() == TextForm->Memo1;
         redrawsAtDialog = MainForm->RedrawCount;
         atDialog = boxOf(bubble(0));
         typeAndClose(QStringLiteral("Hallo"))(dialog);

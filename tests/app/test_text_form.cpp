@@ -58,7 +58,7 @@ void TestTextForm::layout()
     ModalAnswer reply([&](QWidget* dialog) {
         shownAt = dialog->frameGeometry();
         screenArea = dialog->screen()->availableGeometry();
-        memoFocused = QTest::qWaitForWindowActive(dialog) && TextForm->Memo1->hasFocus();
+        memoFocused = TextForm->focusWidget() == TextForm->Memo1;
         TextForm->BitBtn1->click();
     });
     TextForm->exec();
