@@ -1,0 +1,435 @@
+// The view as the window composes it, and opening and saving pictures.
+#include "AppTestMain.h"
+#include "Bildkern2.h"
+#include "MainUnit.h"
+#include "ModalAnswer.h"
+#include "TBitBtnXP.h"
+#include "TDynaArray.h"
+#include "TPaintBox.h"
+#include "TPlauderwolkeApplication.h"
+#include "TRxSpinEdit.h"
+#include "TShape.h"
+#include "TextFUnit.h"
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+TPlauderwolkeApplication* application()
+{
+    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
+}
+
+QPoint inWindow(int x, int y)
+{
+    return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
+}
+
+int count()
+{
+    return static_cast<int>(MainForm->FBubbles->Count);
+}
+
+// Types into a spin edit as the user does, so that whatever its change
+// handler raises goes through the application's error handler.
+void typeZoom(int percent)
+{
+    MainForm->ZoomEd->setFocus();
+    QTest::keyClick(MainForm->ZoomEd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(MainForm->ZoomEd, Qt::Key_Delete);
+    QTest::keyClicks(MainForm->ZoomEd, QString::number(percent));
+}
+
+// Answers the text dialog with the text and OK.
+ModalAnswer::Answer enterText(const QString& text)
+{
+    return [text](QWidget* dialog) {
+        if (dialog == TextForm)
+            TextForm->Memo1->setPlainText(text);
+        dialog->close();
+    };
+}
+
+// Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
+// in view pixels; the text dialog gets the text.
+void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
+{
+    QWindow* window = MainForm->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
+    QTest::mouseMove(window, inWindow(x2, y2));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
+    QTest::mouseMove(window, inWindow(tx, ty));
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
+    ModalAnswer reply(enterText(text));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
+    QVERIFY(reply.Seen());
+}
+
+// Answers a file dialog: picks the filter at that position in its list with
+// the keyboard (when given; the dialog remembers the last one), types the name and clicks the
+// dialog's accept button.
+ModalAnswer::Answer chooseFile(const QString& name, int filterIndex = -1)
+{
+    return [name, filterIndex](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files == nullptr) {
+            dialog->close();
+            return;
+        }
+        // Open the folder first and let its listing arrive: the listing,
+        // read in the background, would otherwise replace a half-typed name.
+        const QFileInfo target(name);
+        auto* model = files->findChild<QFileSystemModel*>();
+        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
+            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+            files->setDirectory(target.absolutePath());
+            loaded.wait(2000);
+        }
+        if (filterIndex >= 0) {
+            auto* filters = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            filters->setFocus();
+            QTest::keyClick(filters, Qt::Key_Home);
+            for (int i = 0; i < filterIndex; ++i)
+                QTest::keyClick(filters, Qt::Key_Down);
+        }
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        // The name completion would open its popup list whenever the folder's
+        // contents arrive, and that popup takes the next mouse press: the
+        // test types whole names and does without it.
+        edit->setCompleter(nullptr);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, target.fileName());
+        auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* accept = buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                                              : QDialogButtonBox::Save);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        if (files->isVisible()) // the name was not taken: do not hang the test
+            files->reject();
+    };
+}
+
+// Answers the modal dialogs that appear one after the other, in order.
+class DialogScript {
+public:
+    explicit DialogScript(std::vector<ModalAnswer::Answer> answers) : FAnswers(std::move(answers))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible() || modal == FLast || FNext >= FAnswers.size())
+                return;
+            FLast = modal;
+            FAnswers[FNext++](modal);
+        });
+        FTimer.start();
+    }
+    std::size_t Answered() const { return FNext; }
+
+private:
+    std::vector<ModalAnswer::Answer> FAnswers;
+    std::size_t FNext = 0;
+    QPointer<QWidget> FLast;
+    QTimer FTimer;
+};
+
+// The text and icon of the message box that appears, then closed with OK.
+struct SeenMessage {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+ModalAnswer::Answer readMessage(SeenMessage& seen)
+{
+    return [&seen](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            seen = {box->text(), box->windowTitle(), box->icon()};
+            box->accept();
+        } else {
+            dialog->close();
+        }
+    };
+}
+
+// A picture file of one colour with a red square in its top-left corner.
+QString writePicture(const QString& path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    image.save(path);
+    return path;
+}
+
+// A pixel of a picture, y counted from the top.
+QColor pixelOf(const TDib& dib, int x, int y)
+{
+    const int height = dib.Info->bmiHeader.biHeight;
+    const int value = getpixel(dib, x, height - 1 - y);
+    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+const QColor kGrey(128, 128, 128);
+const QColor kBlue(0, 0, 255);
+
+} // namespace
+
+class TestViewAndFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void init()
+    {
+        application()->CreateForms();
+        MainForm->show();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+    }
+    void cleanup() { application()->DestroyForms(); }
+
+    void firstPaintOnlySizesTheView()
+    {
+        application()->DestroyForms();
+        application()->CreateForms(); // not shown: no paint event comes between
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(105, 105));
+        MainForm->PaintBox1Paint(MainForm);
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+        QVERIFY(MainForm->FBuffer.isNull());
+        MainForm->PaintBox1Paint(MainForm);
+        QCOMPARE(MainForm->FBuffer.size(), QSize(320, 200));
+        QCOMPARE(MainForm->FBuffer.pixelColor(160, 100), QColor(Qt::black));
+    }
+
+    void heightAloneDifferingAlsoReturnsEarly()
+    {
+        MainForm->PaintBox1Paint(MainForm);
+        MainForm->FBuffer.setPixelColor(5, 5, Qt::green); // would be painted over by a composition
+        MainForm->PaintBox1->resize(320, 50);
+        MainForm->PaintBox1Paint(MainForm);
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+        QCOMPARE(MainForm->FBuffer.pixelColor(5, 5), QColor(Qt::green));
+    }
+
+    void viewShowsBubblesAtTheZoomAndFollowsTheOptions()
+    {
+        typeZoom(200);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(640, 400));
+        placeBubble(40, 40, 240, 160, 300, 300, QStringLiteral("Hallo"));
+        // Body (20, 20)-(120, 80) in picture pixels, (40, 40)-(240, 160) in the view.
+        const QImage shown = MainForm->PaintBox1->grab().toImage();
+        QCOMPARE(shown.pixelColor(140, 62), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(245, 100), QColor(Qt::black)); // the shadow, 8 view pixels off
+        QCOMPARE(MainForm->FBuffer.pixelColor(140, 62), QColor(Qt::white));
+
+        MainForm->Shape1->SetBrushColor(Qt::yellow);
+        QTest::mouseClick(MainForm->SchattenCheck, Qt::LeftButton); // shadow off, and a redraw
+        QCOMPARE(MainForm->FBuffer.pixelColor(140, 62), QColor(Qt::yellow));
+        QCOMPARE(MainForm->FBuffer.pixelColor(245, 100), QColor(Qt::black)); // the picture: black
+        QCOMPARE(MainForm->SchattenCheck->isChecked(), false);
+    }
+
+    void bufferThatCannotBeHadIsReportedOnceAndKeepsTheBubbles()
+    {
+        deldib(MainForm->FPicture);
+        MainForm->FPicture = newdib(3000, 3000, 1, nullptr, 0); // 30000 × 30000 at 1000 %
+        typeZoom(100);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(3000, 3000));
+        placeBubble(10, 10, 60, 60, 80, 80, QStringLiteral("bleibt"));
+        SeenMessage seen;
+        int messages = 0;
+        ModalAnswer reply([&](QWidget* dialog) {
+            ++messages;
+            readMessage(seen)(dialog);
+        });
+        MainForm->ZoomEd->setFocus();
+        QTest::keyClick(MainForm->ZoomEd, Qt::Key_End);
+        QTest::keyClick(MainForm->ZoomEd, Qt::Key_0); // 1000 %
+        QTRY_VERIFY(reply.Seen());
+        QCOMPARE(seen.title, QStringLiteral("Plauderwolke"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY(seen.text.contains(QStringLiteral("30000")));
+        QVERIFY(MainForm->FBuffer.isNull());
+        MainForm->PaintBox1->repaint(); // the same size is not told again
+        QTest::qWait(50);
+        QCOMPARE(messages, 1);
+        QCOMPARE(count(), 1);
+        typeZoom(10);
+        QTRY_COMPARE(MainForm->FBuffer.size(), QSize(300, 300));
+    }
+
+    void zeroZoomWhileTypingGivesAnEmptyView()
+    {
+        typeZoom(0);
+        QCOMPARE(MainForm->ZoomEd->Value(), 0);
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(0, 0));
+        QVERIFY(MainForm->FBuffer.isNull());
+    }
+
+    void cancelledOpenChangesNothingAndDoesNotRedraw()
+    {
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
+        const int redraws = MainForm->RedrawCount;
+        ModalAnswer reply([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+        QVERIFY(reply.Seen());
+        QCOMPARE(MainForm->RedrawCount, redraws);
+        QCOMPARE(count(), 1);
+    }
+
+    void missingFileIsReportedAndTheBubbleStillAwaitsItsTip()
+    {
+        QWindow* window = MainForm->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(10, 10));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(60, 40));
+        QVERIFY(MainForm->FAwaitingTip);
+        const TDib before = MainForm->FPicture;
+
+        SeenMessage seen;
+        DialogScript script({chooseFile(dir.filePath(QStringLiteral("gibt-es-nicht.png"))), readMessage(seen)});
+        QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+        QCOMPARE(script.Answered(), std::size_t(2));
+        QCOMPARE(seen.text, QStringLiteral("Konnte das Bild nicht laden."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(count(), 1);
+        QVERIFY(MainForm->FAwaitingTip);
+
+        // The next click still places the tip.
+        ModalAnswer text(enterText(QStringLiteral("x")));
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(90, 90));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(90, 90));
+        QVERIFY(text.Seen());
+        QCOMPARE(static_cast<const TBubble*>(MainForm->FBubbles->Data())[0].TipX, 90);
+    }
+
+    void openedPictureReplacesTheOldAndDiscardsEveryBubble()
+    {
+        const QString path = writePicture(dir.filePath(QStringLiteral("foto.png")), {50, 40}, kGrey);
+        typeZoom(200);
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("eins"));
+        QWindow* window = MainForm->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(100, 100));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(150, 120)); // awaiting its tip
+        QCOMPARE(count(), 2);
+
+        for (int round = 0; round < 2; ++round) { // the same file again reads it anew
+            ModalAnswer reply(chooseFile(path));
+            QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+            QVERIFY(reply.Seen());
+            QCOMPARE(count(), 0);
+            QVERIFY(!MainForm->FDragging);
+            QVERIFY(!MainForm->FAwaitingTip);
+            QCOMPARE(MainForm->ZoomEd->Value(), 200);
+            QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(100, 80));
+            QTRY_COMPARE(MainForm->FBuffer.size(), QSize(100, 80));
+            QCOMPARE(MainForm->FBuffer.pixelColor(19, 19), QColor(Qt::red));
+            QCOMPARE(MainForm->FBuffer.pixelColor(60, 60), kGrey);
+        }
+        // Moves over the view no longer drag anything, and a press starts anew.
+        QTest::mouseMove(window, inWindow(30, 30));
+        QCOMPARE(count(), 0);
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(20, 20));
+        QCOMPARE(count(), 1);
+        QVERIFY(MainForm->FDragging);
+    }
+
+    void savedPictureHasItsOwnSizeWithTheBubblesAsDrawnAtFullSize()
+    {
+        const QString source = writePicture(dir.filePath(QStringLiteral("grau.png")), {200, 120}, kGrey);
+        {
+            ModalAnswer reply(chooseFile(source));
+            QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+            QVERIFY(reply.Seen());
+        }
+        MainForm->Shape2->SetBrushColor(kBlue);
+        typeZoom(200);
+        // Body (10, 10)-(60, 40), tip (90, 70) in picture pixels.
+        placeBubble(20, 20, 120, 80, 180, 140, QStringLiteral("Hallo"));
+
+        const QString target = dir.filePath(QStringLiteral("ergebnis")); // the filter adds ".png"
+        ModalAnswer reply(chooseFile(target));
+        QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+        QVERIFY(reply.Seen());
+        const QString written = target + QStringLiteral(".png");
+        QVERIFY(QFile::exists(written));
+
+        const TDib saved = OpenDib(QFile::encodeName(written).constData(), 0, nullptr);
+        QVERIFY(saved.Bits != nullptr);
+        const std::unique_ptr<const TDib, void (*)(const TDib*)> release(&saved, [](const TDib* d) { deldib(*d); });
+        QCOMPARE(saved.Info->bmiHeader.biWidth, 200);
+        QCOMPARE(saved.Info->bmiHeader.biHeight, 120);
+        const QColor fill = pixelOf(saved, 35, 25), outline = pixelOf(saved, 10, 25);
+        const QColor shadow = pixelOf(saved, 62, 25), picture = pixelOf(saved, 67, 25);
+        const QColor corner = pixelOf(saved, 5, 5);
+        QCOMPARE(fill, QColor(Qt::white));
+        QCOMPARE(outline, kBlue);
+        QCOMPARE(shadow, QColor(Qt::black)); // 4 picture pixels right of the body
+        QCOMPARE(picture, kGrey);
+        QCOMPARE(corner, QColor(Qt::red));
+        QCOMPARE(MainForm->ZoomEd->Value(), 200); // the view is as it was
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(400, 240));
+    }
+
+    void jpegAndBmpAreWrittenAndReadable()
+    {
+        struct Case { int filterIndex; QString name; QString written; };
+        for (const Case& c : {Case{1, QStringLiteral("bild"), QStringLiteral("bild.jpg")},
+                              Case{2, QStringLiteral("bild"), QStringLiteral("bild.bmp")},
+                              Case{0, QStringLiteral("andere.bmp"), QStringLiteral("andere.bmp")}}) {
+            ModalAnswer reply(chooseFile(dir.filePath(c.name), c.filterIndex));
+            QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+            QVERIFY(reply.Seen());
+            const TDib back = OpenDib(QFile::encodeName(dir.filePath(c.written)).constData(), 0, nullptr);
+            QVERIFY2(back.Bits != nullptr, qPrintable(c.written));
+            const int width = back.Info->bmiHeader.biWidth, height = back.Info->bmiHeader.biHeight;
+            deldib(back);
+            QCOMPARE(width, 320);
+            QCOMPARE(height, 200);
+        }
+    }
+
+    void failedSaveIsReportedAndChangesNothing()
+    {
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
+        SeenMessage seen;
+        // A suffix that no image writer knows.
+        DialogScript script({chooseFile(dir.filePath(QStringLiteral("bild.xyz"))), readMessage(seen)});
+        QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+        QCOMPARE(script.Answered(), std::size_t(2));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("bild.xyz"))));
+        QCOMPARE(count(), 1);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Konnte das Bild nicht speichern.\n")), qPrintable(seen.text));
+        QVERIFY(seen.text.size() > QStringLiteral("Konnte das Bild nicht speichern.\n").size());
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+};
+
+PLAUDERWOLKE_APP_TEST_MAIN(TestViewAndFiles)
+#include "test_view_and_files.moc"
