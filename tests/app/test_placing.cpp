@@ -121,7 +121,7 @@ void pressEscape()
     };
     for (int attempt = 0; attempt < 3 && !mainFocused(); ++attempt) {
         MainForm->activateWindow();
-        QTest::qWaitFor(mainFocused, 2000);
+        (void)QTest::qWaitFor(mainFocused, 2000); // checked below
     }
     QVERIFY(mainFocused());
     QVERIFY(QApplication::focusWidget() != nullptr);
