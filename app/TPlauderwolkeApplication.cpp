@@ -90,7 +90,7 @@ bool TPlauderwolkeApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
+        ShowException(QString::fromUtf8(error.what()));
     } catch (...) {
         ShowException(QStringLiteral("Unbekannter Fehler."));
     }
