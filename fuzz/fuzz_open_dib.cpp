@@ -42,6 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Some of Qt's readers (SVG) draw text and need a GUI application.
     static QGuiApplication application(*argc, *argv);
+    // Qt's readers complain about every damaged file; thousands of such lines
+    // a second would bury the fuzzer's own report.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     memoryFile = memfd_create("fuzz-picture", MFD_CLOEXEC);
     if (memoryFile < 0) {
         std::perror("memfd_create");
