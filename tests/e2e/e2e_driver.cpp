@@ -1,0 +1,510 @@
+// Drives the real program in an X server (Xvfb) as a person would: through
+// its windows, with the pointer and the keyboard (xdotool), and checks what
+// the screen and the saved file show by sampling pixels.
+//
+//   e2e_driver --program <plauderwolke> --failures <folder>
+//       the end-to-end test; a failed run leaves its screenshots in <folder>
+//   e2e_driver --program <plauderwolke> --screenshot <file.png>
+//       places a few bubbles on a painted landscape and saves the window
+//
+// Run it under xvfb-run with a 1280 × 1024 screen; there is no window manager,
+// so windows are focused with xdotool and closed with the WM_DELETE_WINDOW
+// message that a close box sends.
+#include "BubblePixels.h"
+#include "E2eFailure.h"
+#include "Landscape.h"
+#include "ProgramUnderTest.h"
+#include "ShotLog.h"
+#include "XDesk.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const QString MainTitle = QStringLiteral("^NOR-VEL Foto-Plauderwolke 1\\.0");
+const QString MainCaption = QStringLiteral("NOR-VEL Foto-Plauderwolke 1.0");
+const int FontPixels = 19;  // the bubble font at 100 %
+
+void say(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The step in progress, for the failure message.
+QString currentStep;
+
+void step(int number, const QString& what)
+{
+    currentStep = QStringLiteral("step %1 (%2)").arg(number).arg(what);
+    say(QStringLiteral("e2e: ") + currentStep);
+}
+
+QRgb pixelAt(const QImage& image, QPoint p)
+{
+    if (p.x() < 0 || p.y() < 0 || p.x() >= image.width() || p.y() >= image.height())
+        return qRgb(255, 0, 255);
+    return image.pixel(p);
+}
+
+// The view: the black picture right below the panel, at the client area's
+// left edge. Finds its top-left corner and size on the screen.
+QStringList findBlackView(const QImage& screen, const QRect& window, QPoint& origin, QSize& size)
+{
+    QStringList problems;
+    int top = -1;
+    for (int y = window.top(); y <= window.bottom() && top < 0; ++y) {
+        bool black = true;
+        for (int x = window.left() + 280; x <= window.left() + 300 && black; ++x)
+            black = IsBlack(pixelAt(screen, {x, y}));
+        if (black)
+            top = y;
+    }
+    if (top < 0) {
+        problems << QStringLiteral("no black picture anywhere in the window");
+        return problems;
+    }
+    origin = QPoint(window.left(), top);
+    if (top != window.top() + ProgramUnderTest::PanelHeight) {
+        problems << QStringLiteral("the black picture begins at y %1, expected right below the %2-pixel panel at y %3")
+                        .arg(top)
+                        .arg(ProgramUnderTest::PanelHeight)
+                        .arg(window.top() + ProgramUnderTest::PanelHeight);
+    }
+    int width = 0;
+    while (origin.x() + width <= window.right() && IsBlack(pixelAt(screen, origin + QPoint(width, 100))))
+        ++width;
+    int height = 0;
+    while (top + height <= window.bottom() && IsBlack(pixelAt(screen, origin + QPoint(100, height))))
+        ++height;
+    size = QSize(width, height);
+    if (size != QSize(320, 200))
+        problems << QStringLiteral("the black picture is %1 × %2, expected 320 × 200").arg(width).arg(height);
+    return problems;
+}
+
+// The view shows exactly a picture of this size: its last row and column
+// are not the workspace's colour, the row and column after them are.
+QStringList checkViewSize(const QImage& screen, const ProgramUnderTest& app, QSize size, QRgb workspace)
+{
+    QStringList problems;
+    const auto isWorkspace = [&](QPoint view) { return pixelAt(screen, app.View(view)) == workspace; };
+    for (int y : {2, size.height() / 2, size.height() - 3}) {
+        if (isWorkspace({size.width() - 1, y}) || !isWorkspace({size.width(), y})) {
+            problems << QStringLiteral("view: the picture does not end at x %1 (row %2: %3 | %4)")
+                            .arg(size.width())
+                            .arg(y)
+                            .arg(Describe(pixelAt(screen, app.View({size.width() - 1, y}))),
+                                 Describe(pixelAt(screen, app.View({size.width(), y}))));
+            break;
+        }
+    }
+    for (int x : {2, size.width() / 2, size.width() - 3}) {
+        if (isWorkspace({x, size.height() - 1}) || !isWorkspace({x, size.height()})) {
+            problems << QStringLiteral("view: the picture does not end at y %1 (column %2: %3 | %4)")
+                            .arg(size.height())
+                            .arg(x)
+                            .arg(Describe(pixelAt(screen, app.View({x, size.height() - 1}))),
+                                 Describe(pixelAt(screen, app.View({x, size.height()}))));
+            break;
+        }
+    }
+    return problems;
+}
+
+struct ColourSample {
+    QPoint Picture;
+    QColor Colour;
+};
+
+// The two-colour test picture: a yellow block in the top-left corner of a
+// blue picture, so that a mirrored or flipped picture shows.
+const QColor Blue(40, 110, 200);
+const QColor Yellow(240, 200, 40);
+const QSize TestPictureSize(300, 200);
+
+QImage paintTestPicture()
+{
+    QImage image(TestPictureSize, QImage::Format_RGB32);
+    image.fill(Blue);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 100, 80), Yellow);
+    return image;
+}
+
+// Clear of the bubble that the test puts on it.
+const ColourSample SavedPictureSamples[] = {
+    {{5, 5}, Yellow},  {{99, 5}, Yellow}, {{5, 79}, Yellow}, {{100, 5}, Blue},
+    {{5, 80}, Blue},   {{295, 5}, Blue},  {{5, 195}, Blue},  {{150, 195}, Blue},
+    {{295, 120}, Blue},
+};
+
+const ColourSample TestPictureSamples[] = {
+    {{5, 5}, Yellow},    {{99, 79}, Yellow}, {{50, 40}, Yellow}, {{100, 79}, Blue},
+    {{99, 80}, Blue},    {{150, 40}, Blue},  {{50, 150}, Blue},  {{295, 5}, Blue},
+    {{5, 195}, Blue},    {{295, 195}, Blue},
+};
+
+QStringList checkSamples(const QImage& image, int zoom, const ColourSample* samples, int count,
+                         const QString& where)
+{
+    QStringList problems;
+    for (int i = 0; i < count; ++i) {
+        const ColourSample& s = samples[i];
+        // Every view pixel that the picture pixel covers.
+        for (int dy = 0; dy < std::max(1, zoom / 100); ++dy) {
+            for (int dx = 0; dx < std::max(1, zoom / 100); ++dx) {
+                const QPoint p(s.Picture.x() * zoom / 100 + dx, s.Picture.y() * zoom / 100 + dy);
+                const QRgb pixel = pixelAt(image, p);
+                if (!IsColour(pixel, s.Colour)) {
+                    problems << QStringLiteral("%1: %2 at (%3,%4) for picture pixel (%5,%6), expected %7")
+                                    .arg(where, Describe(pixel))
+                                    .arg(p.x())
+                                    .arg(p.y())
+                                    .arg(s.Picture.x())
+                                    .arg(s.Picture.y())
+                                    .arg(s.Colour.name());
+                }
+            }
+        }
+    }
+    return problems;
+}
+
+QImage waitForPictureFile(const QString& path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (QFileInfo::exists(path)) {
+            QImageReader reader(path);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                return image.convertToFormat(QImage::Format_RGB32);
+        }
+        if (clock.elapsed() > timeoutMs)
+            throw E2eFailure(QStringLiteral("no readable picture was written to %1 within %2 ms").arg(path).arg(timeoutMs));
+        XDesk::Pause(100);
+    }
+}
+
+void closeProgram(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, bool cancelFirst)
+{
+    if (cancelFirst) {
+        app.RequestClose();
+        const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden"), QStringLiteral("closing question"));
+        shots.Keep(QStringLiteral("closing question"), desk.Grab());
+        desk.Focus(question);
+        desk.Key(QStringLiteral("Escape"));  // Abbrechen
+        app.WaitUntilClosed(question, QStringLiteral("closing question"));
+        XDesk::Pause(300);
+        shots.Keep(QStringLiteral("closing cancelled"), desk.Grab());
+        if (!app.IsRunning())
+            throw E2eFailure(QStringLiteral("Cancel in the closing question ended the program (%1)").arg(app.HowItEnded()));
+        if (!desk.IsMapped(app.MainWindow()))
+            throw E2eFailure(QStringLiteral("Cancel in the closing question took the main window away"));
+    }
+    app.RequestClose();
+    const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden"), QStringLiteral("closing question"));
+    shots.Keep(QStringLiteral("closing question again"), desk.Grab());
+    desk.Focus(question);
+    desk.Key(QStringLiteral("Return"));  // OK, the default button
+    if (!app.WaitForExit(10000))
+        throw E2eFailure(QStringLiteral("the program still runs 10 s after OK in the closing question"));
+    if (!app.EndedNormallyWith(0))
+        throw E2eFailure(QStringLiteral("the program ended with %1, expected exit code 0").arg(app.HowItEnded()));
+}
+
+// Step 1: the window and the black picture; the view's origin and the
+// workspace colour for the steps that follow.
+QRgb startAndFindView(XDesk& desk, ProgramUnderTest& app, const QString& program, const QString& work)
+{
+    app.Start(program, work);
+    const XWindowId main = app.WaitForMainWindow(MainTitle, 20000);
+    const QString title = desk.Title(main);
+    if (!title.startsWith(MainCaption))
+        throw E2eFailure(QStringLiteral("the main window's caption is \"%1\"").arg(title));
+    if (app.WindowRect().size() != QSize(870, 640)) {
+        throw E2eFailure(QStringLiteral("the main window is %1 × %2, expected 870 × 640")
+                             .arg(app.WindowRect().width())
+                             .arg(app.WindowRect().height()));
+    }
+    QPoint origin;
+    QSize size;
+    const QImage screen = app.PollScreen(QStringLiteral("window with the black picture"), 15000, [&](const QImage& s) {
+        return findBlackView(s, app.WindowRect(), origin, size);
+    });
+    app.SetViewOrigin(origin);
+    // The scroll box's workspace, to the right of the view.
+    const QRgb workspace = pixelAt(screen, app.Client({860, 400}));
+    if (IsBlack(workspace) || IsWhite(workspace))
+        throw E2eFailure(QStringLiteral("the workspace around the view is %1, too close to black or white to tell the view's edge")
+                             .arg(Describe(workspace)));
+    desk.Focus(main);
+    return workspace;
+}
+
+void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
+{
+    ProgramUnderTest app(desk, shots);
+    try {
+        step(1, QStringLiteral("the window appears with the black 320 × 200 picture"));
+        const QRgb workspace = startAndFindView(desk, app, program, work);
+        const auto viewOf = [&](const QImage& screen, QSize size) { return app.ViewPixels(screen, size); };
+
+        step(2, QStringLiteral("a drag, a move and a click place a bubble; its text is typed"));
+        TExpectedBubble first;
+        first.Left = 40;
+        first.Top = 40;
+        first.Right = 200;
+        first.Bottom = 120;
+        first.TipX = 260;
+        first.TipY = 180;
+        app.DragBody({40, 40}, {200, 120});
+        app.PollScreen(QStringLiteral("body after the drag"), 5000,
+                       [&](const QImage& s) { return CheckBody(viewOf(s, {320, 200}), first); });
+        app.PlaceTipAndText({260, 180}, QStringLiteral("Hallo"));
+        TTextInk inkAt100;
+        app.PollScreen(QStringLiteral("bubble with its text"), 5000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, {320, 200}, workspace);
+            problems << CheckBubble(viewOf(s, {320, 200}), first, std::nullopt, FontPixels, &inkAt100);
+            return problems;
+        });
+
+        step(3, QStringLiteral("zoom 200 shows picture and bubble twice as large"));
+        app.SetZoom(200);
+        TExpectedBubble firstAt200 = first;
+        firstAt200.Zoom = 200;
+        app.PollScreen(QStringLiteral("zoom 200"), 5000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, {640, 400}, workspace);
+            if (!problems.isEmpty())
+                return problems;
+            TTextInk ink;
+            problems << CheckBubble(viewOf(s, {640, 400}), firstAt200, std::nullopt, FontPixels * 2, &ink);
+            if (problems.isEmpty()) {
+                const double ratio = double(ink.Bounds.height()) / inkAt100.Bounds.height();
+                if (ratio < 1.6 || ratio > 2.4)
+                    problems << QStringLiteral("text: %1 pixels high at 200 %, %2 at 100 %: not twice the size")
+                                    .arg(ink.Bounds.height())
+                                    .arg(inkAt100.Bounds.height());
+            }
+            return problems;
+        });
+
+        step(4, QStringLiteral("Escape removes the bubble"));
+        desk.Focus(app.MainWindow());
+        desk.Key(QStringLiteral("Escape"));
+        app.PollScreen(QStringLiteral("bubble removed"), 5000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, {640, 400}, workspace);
+            const QImage view = viewOf(s, {640, 400});
+            int white = 0;
+            QPoint firstWhite;
+            for (int y = 0; y < view.height(); ++y) {
+                for (int x = 0; x < view.width(); ++x) {
+                    if (!IsBlack(view.pixel(x, y)) && white++ == 0)
+                        firstWhite = QPoint(x, y);
+                }
+            }
+            if (white > 0)
+                problems << QStringLiteral("view: %1 pixels that are not black remain, the first at (%2,%3)")
+                                .arg(white)
+                                .arg(firstWhite.x())
+                                .arg(firstWhite.y());
+            return problems;
+        });
+
+        step(5, QStringLiteral("\"Bild öffnen...\" opens a 300 × 200 picture, shown at 200 %"));
+        const QString picturePath = QDir(work).filePath(QStringLiteral("zwei-farben.png"));
+        if (!paintTestPicture().save(picturePath, "PNG"))
+            throw E2eFailure(QStringLiteral("could not write the test picture ") + picturePath);
+        app.ChooseFile(ProgramUnderTest::OpenButton(), QStringLiteral("^Öffnen"), QStringLiteral("open dialog"),
+                       picturePath);
+        app.PollScreen(QStringLiteral("opened picture"), 10000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, {600, 400}, workspace);
+            problems << checkSamples(viewOf(s, {600, 400}), 200, TestPictureSamples,
+                                     int(std::size(TestPictureSamples)), QStringLiteral("view"));
+            return problems;
+        });
+
+        step(6, QStringLiteral("a bubble on the opened picture; \"Bild speichern unter...\" writes it"));
+        TExpectedBubble second;
+        second.Left = 40;
+        second.Top = 30;
+        second.Right = 200;
+        second.Bottom = 150;
+        second.TipX = 250;
+        second.TipY = 180;
+        second.Zoom = 200;
+        app.DragBody({80, 60}, {400, 300});
+        app.PollScreen(QStringLiteral("body on the picture"), 5000,
+                       [&](const QImage& s) { return CheckBody(viewOf(s, {600, 400}), second); });
+        app.PlaceTipAndText({500, 360}, QStringLiteral("Moin"));
+        app.PollScreen(QStringLiteral("bubble on the picture at 200 %"), 5000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, {600, 400}, workspace);
+            problems << CheckBubble(viewOf(s, {600, 400}), second, Blue, FontPixels * 2);
+            return problems;
+        });
+
+        const QString savedPath = QDir(work).filePath(QStringLiteral("ergebnis.png"));
+        app.ChooseFile(ProgramUnderTest::SaveButton(), QStringLiteral("^Speichern unter"),
+                       QStringLiteral("save dialog"), savedPath);
+        const QImage saved = waitForPictureFile(savedPath, 10000);
+        shots.Keep(QStringLiteral("saved file"), saved);
+        if (saved.size() != TestPictureSize) {
+            throw E2eFailure(QStringLiteral("the saved picture is %1 × %2, expected the picture's own 300 × 200")
+                                 .arg(saved.width())
+                                 .arg(saved.height()));
+        }
+        TExpectedBubble secondAt100 = second;
+        secondAt100.Zoom = 100;
+        QStringList problems = CheckBubble(saved, secondAt100, Blue, FontPixels);
+        problems << checkSamples(saved, 100, SavedPictureSamples, int(std::size(SavedPictureSamples)),
+                                 QStringLiteral("saved file"));
+        if (!problems.isEmpty())
+            throw E2eFailure(QStringLiteral("the saved picture:\n    ") + problems.join(QStringLiteral("\n    ")));
+
+        step(7, QStringLiteral("closing asks \"Beenden\": Cancel keeps the window, OK ends the program"));
+        closeProgram(desk, app, shots, true);
+    } catch (...) {
+        if (app.IsRunning())
+            shots.Keep(QStringLiteral("at the failure"), desk.Grab());
+        const QString log = app.Log().trimmed();
+        if (!log.isEmpty())
+            say(QStringLiteral("e2e: the program wrote:\n") + log);
+        throw;
+    }
+}
+
+void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out)
+{
+    ProgramUnderTest app(desk, shots);
+    step(1, QStringLiteral("start"));
+    const QRgb workspace = startAndFindView(desk, app, program, work);
+
+    step(2, QStringLiteral("open the landscape"));
+    const QSize size(800, 480);
+    const QString picturePath = QDir(work).filePath(QStringLiteral("landschaft.png"));
+    if (!PaintLandscape(size).save(picturePath, "PNG"))
+        throw E2eFailure(QStringLiteral("could not write ") + picturePath);
+    app.ChooseFile(ProgramUnderTest::OpenButton(), QStringLiteral("^Öffnen"), QStringLiteral("open dialog"),
+                   picturePath);
+    app.PollScreen(QStringLiteral("landscape"), 10000,
+                   [&](const QImage& s) { return checkViewSize(s, app, size, workspace); });
+
+    step(3, QStringLiteral("place the bubbles"));
+    struct Bubble {
+        QPoint Press, Release, Tip;
+        QString Text;
+    };
+    const Bubble bubbles[] = {
+        {{400, 24}, {580, 116}, {612, 100}, QStringLiteral("Guten Morgen, ihr da unten!")},
+        {{40, 36}, {260, 140}, {250, 205}, QStringLiteral("Ich bin der Gipfel hier.")},
+        {{360, 300}, {560, 392}, {608, 330}, QStringLiteral("Und wir bleiben einfach stehen.")},
+    };
+    for (const Bubble& b : bubbles) {
+        app.DragBody(b.Press, b.Release);
+        app.PlaceTipAndText(b.Tip, b.Text);
+    }
+    // Away from the window, so that nothing shows a hover.
+    desk.MoveTo({1279, 1023});
+    XDesk::Pause(500);
+
+    step(4, QStringLiteral("save the window"));
+    const QImage window = desk.Grab().copy(app.WindowRect());
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    if (!window.save(out, "PNG", 0))
+        throw E2eFailure(QStringLiteral("could not write ") + out);
+    say(QStringLiteral("e2e: wrote %1 (%2 × %3, %4 KB)")
+            .arg(out)
+            .arg(window.width())
+            .arg(window.height())
+            .arg(QFileInfo(out).size() / 1024));
+
+    step(5, QStringLiteral("close"));
+    closeProgram(desk, app, shots, false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A short path: it is typed into the file dialogs key by key.
+    QTemporaryDir work(QStringLiteral("/tmp/pw-e2e-XXXXXX"));
+    if (!work.isValid()) {
+        say(QStringLiteral("e2e: cannot make a work folder in /tmp"));
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QDir(work.path()).mkpath(QStringLiteral("driver-runtime"));
+        QFile::setPermissions(work.filePath(QStringLiteral("driver-runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.filePath(QStringLiteral("driver-runtime"))));
+    }
+    // The driver is a client of the same X server: it reads the screen.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Drives Plauderwolke under an X server."));
+    parser.addHelpOption();
+    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to drive."),
+                                           QStringLiteral("path"));
+    const QCommandLineOption failuresOption(QStringLiteral("failures"),
+                                            QStringLiteral("Folder for the screenshots of a failed run."),
+                                            QStringLiteral("folder"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Make the program's screenshot instead of testing."),
+                                              QStringLiteral("file"));
+    const QCommandLineOption keepOption(QStringLiteral("keep-work"),
+                                        QStringLiteral("Keep the work folder (pictures, the program's log)."));
+    parser.addOption(programOption);
+    parser.addOption(failuresOption);
+    parser.addOption(keepOption);
+    parser.addOption(screenshotOption);
+    parser.process(application);
+    if (!parser.isSet(programOption)) {
+        say(QStringLiteral("e2e: --program is required"));
+        return 2;
+    }
+    const QString program = QFileInfo(parser.value(programOption)).absoluteFilePath();
+    const QString failures = parser.isSet(failuresOption)
+                                 ? QDir(parser.value(failuresOption)).absolutePath()
+                                 : QDir::current().absoluteFilePath(QStringLiteral("e2e-failures"));
+    // Screenshots of an earlier failed run would mislead.
+    QDir(failures).removeRecursively();
+
+    if (parser.isSet(keepOption)) {
+        work.setAutoRemove(false);
+        say(QStringLiteral("e2e: the work folder is ") + work.path());
+    }
+
+    ShotLog shots;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        XDesk desk;
+        if (parser.isSet(screenshotOption))
+            makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
+        else
+            runTest(desk, shots, program, work.path());
+    } catch (const E2eFailure& failure) {
+        say(QStringLiteral("e2e: FAILED in %1: %2").arg(currentStep, failure.Message()));
+        const QStringList written = shots.WriteTo(failures);
+        if (!written.isEmpty())
+            say(QStringLiteral("e2e: %1 screenshots of the failed run are in %2").arg(written.size()).arg(failures));
+        return 1;
+    }
+    say(QStringLiteral("e2e: passed in %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+    return 0;
+}
