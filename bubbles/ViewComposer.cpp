@@ -6,6 +6,7 @@
 #include "RasterDevice.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
+#include "TextSpriteCache.h"
 #include "ZoomRule.h"
 
 #include <QPainter>
@@ -19,6 +20,8 @@ namespace {
 
 // Corner ellipse of a rounded body: 20 x 20 view pixels at every zoom.
 constexpr qreal kCornerRadius = 10.0;
+// Text boxes of more pixels than this are drawn directly rather than kept.
+constexpr qint64 kLargestTextSprite = 4 * 1024 * 1024;
 // The largest view buffer we try to hold: 1 GiB of pixels.
 constexpr std::int64_t kLargestBufferBytes = std::int64_t(1) << 30;
 
@@ -30,45 +33,50 @@ QRectF spannedBox(const TViewBox& box, int ox, int oy)
     return QRectF(left + ox, top + oy, std::abs(qreal(box.Right) - box.Left), std::abs(qreal(box.Bottom) - box.Top));
 }
 
-void drawShape(QPainter& painter, bool roundRect, const QRectF& box)
+void drawShape(QPainter& painter, bool roundRect, const QRectF& box, qreal cornerRadius = kCornerRadius)
 {
     if (roundRect)
-        painter.drawRoundedRect(box, kCornerRadius, kCornerRadius, Qt::AbsoluteSize);
+        painter.drawRoundedRect(box, cornerRadius, cornerRadius, Qt::AbsoluteSize);
     else
         painter.drawEllipse(box);
 }
 
 // Body, tail and covering shape in one pen colour and one brush colour.
+//
+// The body's outline, a pen of the given width centred on the shape's edge,
+// is drawn as the shape grown by half the pen width and filled in the pen's
+// colour; the covering shape then fills its inside in the brush's colour.
+// That shows the same outline as stroking the shape, at a fraction of the
+// cost of stroking a curve with a wide pen.
 void drawFigure(QPainter& painter, const TBubbleGeometry& g, bool roundRect, const QColor& penColour,
                 const QColor& brushColour, int ox, int oy)
 {
-    QPen pen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(brushColour);
-    drawShape(painter, roundRect, spannedBox(g.Box, ox, oy));
+    const qreal halfPen = std::max<qreal>(g.PenWidth, 1) / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(penColour);
+    drawShape(painter, roundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
+              kCornerRadius + halfPen);
 
     // The tail is one closed path, stroked and filled in one operation.
-    QPainterPath tail;
-    tail.moveTo(g.Base1.X + ox, g.Base1.Y + oy);
-    tail.lineTo(g.Tip.X + ox, g.Tip.Y + oy);
-    tail.lineTo(g.Base2.X + ox, g.Base2.Y + oy);
-    tail.lineTo(g.Base1.X + ox, g.Base1.Y + oy);
-    tail.closeSubpath();
-    painter.drawPath(tail);
+    painter.setPen(QPen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(brushColour);
+    const QPointF tail[] = {QPointF(g.Base1.X + ox, g.Base1.Y + oy), QPointF(g.Tip.X + ox, g.Tip.Y + oy),
+                            QPointF(g.Base2.X + ox, g.Base2.Y + oy)};
+    painter.drawPolygon(tail, 3);
 
     // The covering shape hides the part of the tail inside the body, so that
-    // body and tail show one outline.
-    // Filled without a pen, its area reaches half a pixel less far than the
-    // outline's edge, so a hairline outline stays visible on every side.
+    // body and tail show one outline. Its area reaches half a pixel less far
+    // than the inset box, so a hairline outline stays visible on every side.
+    // In one colour (the shadow) it would change nothing.
     const QRectF cover = spannedBox(g.Inset, ox, oy);
-    if (cover.width() >= 1 && cover.height() >= 1) {
+    if (penColour != brushColour && cover.width() >= 1 && cover.height() >= 1) {
         painter.setPen(Qt::NoPen);
         drawShape(painter, roundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 
 void drawText(QPainter& painter, const TBubbleGeometry& g, const char* text, const QFont& font,
-              const QColor& colour)
+              const QColor& colour, TTextSpriteCache& sprites)
 {
     if (text == nullptr || text[0] == '\0')
         return;
@@ -76,14 +84,25 @@ void drawText(QPainter& painter, const TBubbleGeometry& g, const char* text, con
     if (box.Right <= box.Left || box.Bottom <= box.Top)
         return; // the margin has crossed the edges: no room for text
     const QRect rect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+    const QRect visible = rect.intersected(QRect(QPoint(0, 0), painter.device()->width() > 0
+                                                          ? QSize(painter.device()->width(), painter.device()->height())
+                                                          : QSize()));
+    if (visible.isEmpty())
+        return;
     QString content = QString::fromUtf8(text);
     content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    painter.save();
-    painter.setClipRect(rect);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(rect, Qt::TextWordWrap | Qt::TextShowMnemonic, content);
-    painter.restore();
+    if (static_cast<qint64>(visible.width()) * visible.height() > kLargestTextSprite) {
+        // A text box filling much of a large view: drawn directly, not kept.
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(rect, Qt::TextWordWrap | Qt::TextShowMnemonic, content);
+        painter.restore();
+        return;
+    }
+    const QImage& sprite = sprites.Sprite(content, font, colour, rect.size(), visible.translated(-rect.topLeft()));
+    painter.drawImage(visible.topLeft(), sprite);
 }
 
 } // namespace
@@ -157,6 +176,6 @@ void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const
         if (Options.Shadow)
             drawFigure(painter, g, Options.RoundRect, Qt::black, Qt::black, shadowOffset, shadowOffset);
         drawFigure(painter, g, Options.RoundRect, Options.Outline, Options.Fill, 0, 0);
-        drawText(painter, g, bubble->Text, font, Options.FontColor);
+        drawText(painter, g, bubble->Text, font, Options.FontColor, *Canvas.Texts);
     }
 }

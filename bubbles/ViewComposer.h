@@ -2,6 +2,7 @@
 // Composition of one frame of the view: the picture scaled by the zoom, and
 // every bubble of the list drawn over it (shadow, body, tail, text).
 #include "TDib.h"
+#include "TextSpriteCache.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,10 +10,12 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 class TDynaArray;
+
 
 // The option values, as the controls hold them at the moment of composing.
 struct TViewOptions {
@@ -30,9 +33,11 @@ struct TViewOptions {
 };
 
 // What the buffer's canvas keeps from one frame to the next: the pen width
-// that a bubble with a negative scaled width goes on using.
+// that a bubble with a negative scaled width goes on using, and the bubble
+// texts already laid out (shared by copies of the state).
 struct TCanvasState {
     std::int32_t PenWidth = 1;
+    std::shared_ptr<TTextSpriteCache> Texts = std::make_shared<TTextSpriteCache>();
 };
 
 // Raised when the view buffer cannot have the size the view needs.

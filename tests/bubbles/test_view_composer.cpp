@@ -234,6 +234,35 @@ TEST_F(ViewComposerTest, TextWrapsAtWordsAndBreaksAtLineEnds)
     EXPECT_GT(inkPixels(wrapped, secondLine), 10);
 }
 
+TEST_F(ViewComposerTest, TextFollowsItsContentFromFrameToFrame)
+{
+    options.Shadow = false;
+    addBubble(10, 10, 150, 90, 80, 50, "Hallo");
+    const QRect box(35, 26, 89, 47);
+    const QImage hallo = compose().copy(box);
+    bubbles.Select(0);
+    std::free(current->Text);
+    current->Text = ownedText("Welt");
+    const QImage welt = compose().copy(box);
+    EXPECT_NE(hallo, welt);
+    EXPECT_GT(inkPixels(welt, welt.rect()), 20);
+    std::free(current->Text);
+    current->Text = ownedText("Hallo");
+    EXPECT_EQ(compose().copy(box), hallo); // laid out again, the same pixels
+    options.FontColor = QColor(0, 0, 255);
+    EXPECT_EQ(inkPixels(compose(), box), 0); // a new colour is not taken from before
+}
+
+TEST_F(ViewComposerTest, TextBoxReachingPastTheViewShowsItsVisiblePart)
+{
+    options.Shadow = false;
+    // Text box after the margin: (-54, 26)-(34, 73); its first letters lie in the view.
+    addBubble(-80, 10, 60, 90, 0, 50, "WWWWWW WWWWWW");
+    const QImage view = compose();
+    EXPECT_GT(inkPixels(view, QRect(0, 26, 34, 47)), 10);
+    EXPECT_EQ(inkPixels(view, QRect(34, 0, 126, 100)), 0);
+}
+
 TEST_F(ViewComposerTest, MarginThatCrossesTheBoxDrawsNoText)
 {
     options.Shadow = false;

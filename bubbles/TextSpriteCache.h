@@ -1,0 +1,29 @@
+#pragma once
+// Bubble texts drawn once into small transparent images and reused from one
+// frame to the next: laying out wrapped text costs far more than copying its
+// pixels, and while a bubble follows the pointer every other text stays the
+// same.
+#include <QCache>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class TTextSpriteCache {
+public:
+    // The text laid out as it is drawn into a box of the given size (words
+    // wrapped at the right edge, line breaks kept, "&" as the mnemonic
+    // prefix, clipped to the box), of which the image holds the part Visible
+    // (in the box's coordinates). Transparent where no glyph is.
+    const QImage& Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box,
+                         const QRect& visible);
+
+    int Count() const { return FSprites.count(); }
+
+private:
+    // Cost in kilobytes; 64 MB of sprites at most.
+    QCache<QString, QImage> FSprites{64 * 1024};
+    QImage FUncached;
+};
