@@ -48,8 +48,11 @@ void ProgramUnderTest::Start(const QString& program, const QString& workFolder)
         throw E2eFailure(QStringLiteral("the program %1 did not start: %2").arg(program, FProcess.errorString()));
 }
 
-bool ProgramUnderTest::IsRunning() const
+bool ProgramUnderTest::IsRunning()
 {
+    // Without an event loop the process's end is noticed only when asked.
+    if (FProcess.state() != QProcess::NotRunning)
+        FProcess.waitForFinished(0);
     return FProcess.state() == QProcess::Running;
 }
 

@@ -23,7 +23,7 @@ public:
     // Starts the program with a platform theme of Qt's own (no desktop's
     // native dialogs) and its settings and runtime files in the work folder.
     void Start(const QString& program, const QString& workFolder);
-    bool IsRunning() const;
+    bool IsRunning();
     qint64 Pid() const;
     // What the program wrote to standard output and error.
     QString Log() const;
