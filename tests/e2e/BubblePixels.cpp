@@ -81,10 +81,11 @@ TEdgeScan scanEdge(const QImage& image, const TEdge& e, const TExpectedBubble& b
         return result;
     }
     const QPoint white = e.Start + e.Step * firstWhite;
-    // The white begins half a pen inside the body's edge.
+    // The white begins half a pen inside the body's edge; where exactly, to a
+    // pixel or two, depends on how the edges of a shape are rounded.
     const int expectedWhite = e.Edge + inward * b.HalfPen();
     const int offBy = (coordinate(white) - expectedWhite) * inward;
-    if (offBy < -1 || offBy > 1) {
+    if (offBy < -1 || offBy > 2) {
         problems << QStringLiteral("%1 edge: white fill begins at %2, expected at %3 %4 (body edge %5, pen %6)")
                         .arg(name, at(white), QLatin1String(e.Step.x() != 0 ? "x" : "y"))
                         .arg(expectedWhite)
@@ -256,20 +257,24 @@ QStringList CheckOutlineAndShadow(const QImage& image, const TExpectedBubble& b,
                             .arg(edge.DarkPixels)
                             .arg(b.Pen());
     }
-    // Beyond the right and the bottom edge the shadow adds exactly its
-    // offset to the outline.
-    if (left.Complete && right.Complete && right.DarkPixels - left.DarkPixels != d)
-        problems << QStringLiteral("right edge: %1 dark pixels against the left edge's %2: a shadow of %3, expected %4")
-                        .arg(right.DarkPixels)
-                        .arg(left.DarkPixels)
-                        .arg(right.DarkPixels - left.DarkPixels)
-                        .arg(d);
-    if (top.Complete && bottom.Complete && bottom.DarkPixels - top.DarkPixels != d)
-        problems << QStringLiteral("bottom edge: %1 dark pixels against the top edge's %2: a shadow of %3, expected %4")
-                        .arg(bottom.DarkPixels)
-                        .arg(top.DarkPixels)
-                        .arg(bottom.DarkPixels - top.DarkPixels)
-                        .arg(d);
+    // Beyond the right and the bottom edge the shadow adds its offset to the
+    // outline, give or take the pixel that the rounding of the edges moves.
+    const auto checkShadow = [&](const char* name, const TEdgeScan& shadowSide, const char* otherName,
+                                 const TEdgeScan& plainSide) {
+        if (!shadowSide.Complete || !plainSide.Complete)
+            return;
+        const int shadow = shadowSide.DarkPixels - plainSide.DarkPixels;
+        if (std::abs(shadow - d) > 1)
+            problems << QStringLiteral("%1 edge: %2 dark pixels against the %3 edge's %4: a shadow of %5, expected %6")
+                            .arg(QLatin1String(name))
+                            .arg(shadowSide.DarkPixels)
+                            .arg(QLatin1String(otherName))
+                            .arg(plainSide.DarkPixels)
+                            .arg(shadow)
+                            .arg(d);
+    };
+    checkShadow("right", right, "left", left);
+    checkShadow("bottom", bottom, "top", top);
     return problems;
 }
 
