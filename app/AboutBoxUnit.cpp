@@ -1,5 +1,6 @@
 #include "AboutBoxUnit.h"
 
+#include "FormFont.h"
 #include "TBitBtnXP.h"
 
 #include <QDate>
@@ -38,9 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont());
 
     // The panel: a lowered outer and a raised inner bevel on a warm beige.
     Panel1 = new QFrame(this);

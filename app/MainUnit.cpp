@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "FormFont.h"
 #include "AboutBoxUnit.h"
 #include "Bildkern2.h"
 #include "DialogFilter.h"
@@ -93,9 +94,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("NOR-VEL Foto-Plauderwolke 1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont());
 
     CreateControls();
     resize(870, 640);

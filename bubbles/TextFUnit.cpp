@@ -1,5 +1,6 @@
 #include "TextFUnit.h"
 
+#include "FormFont.h"
 #include "TBitBtnXP.h"
 
 #include <QFrame>
@@ -22,9 +23,7 @@ TTextForm::TTextForm(QWidget* parent)
     setObjectName(QStringLiteral("TextForm"));
     setWindowTitle(QStringLiteral("Text eingeben"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont());
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
