@@ -86,7 +86,9 @@ QImage PaintLandscape(QSize size)
     sky.setColorAt(0, QColor(52, 104, 178));
     sky.setColorAt(0.6, QColor(128, 178, 224));
     sky.setColorAt(1, QColor(250, 214, 168));
-    p.fillRect(QRectF(0, 0, w, horizon + 2), sky);
+    // The whole picture first, so that a valley that dips below the horizon
+    // still shows the haze there.
+    p.fillRect(QRectF(0, 0, w, h), sky);
 
     // The sun with its glow.
     const QPointF sun(w * 0.78, h * 0.2);
@@ -104,7 +106,7 @@ QImage PaintLandscape(QSize size)
     cloud(p, QPointF(w * 0.52, h * 0.24), h * 0.06);
 
     // Far mountains, bluish and hazy, with snow on the peaks.
-    const QPainterPath far = ridge(w, h, horizon - h * 0.12, h * 0.2, 7, 2);
+    const QPainterPath far = ridge(w, h, horizon - h * 0.15, h * 0.2, 7, 2);
     QLinearGradient farShade(0, horizon - h * 0.36, 0, horizon);
     farShade.setColorAt(0, QColor(120, 134, 170));
     farShade.setColorAt(1, QColor(170, 178, 196));

@@ -393,7 +393,7 @@ void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const Q
     const QRgb workspace = startAndFindView(desk, app, program, work);
 
     step(2, QStringLiteral("open the landscape"));
-    const QSize size(800, 480);
+    const QSize size(840, 480);
     const QString picturePath = QDir(work).filePath(QStringLiteral("landschaft.png"));
     if (!PaintLandscape(size).save(picturePath, "PNG"))
         throw E2eFailure(QStringLiteral("could not write ") + picturePath);
@@ -408,9 +408,10 @@ void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const Q
         QString Text;
     };
     const Bubble bubbles[] = {
-        {{400, 24}, {580, 116}, {612, 100}, QStringLiteral("Guten Morgen, ihr da unten!")},
-        {{40, 36}, {260, 140}, {250, 205}, QStringLiteral("Ich bin der Gipfel hier.")},
-        {{360, 300}, {560, 392}, {608, 330}, QStringLiteral("Und wir bleiben einfach stehen.")},
+        {{440, 22}, {604, 112}, {640, 98}, QStringLiteral("Guten Morgen!")},
+        {{36, 30}, {270, 140}, {262, 206}, QStringLiteral("Ich bin der Gipfel hier.")},
+        {{90, 236}, {214, 300}, {180, 340}, QStringLiteral("Blubb!")},
+        {{380, 300}, {584, 394}, {630, 328}, QStringLiteral("Und wir bleiben einfach stehen.")},
     };
     for (const Bubble& b : bubbles) {
         app.DragBody(b.Press, b.Release);
