@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <exception>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -232,6 +234,8 @@ QRgb startAndFindView(XDesk& desk, ProgramUnderTest& app, const QString& program
 {
     app.Start(program, work);
     const XWindowId main = app.WaitForMainWindow(MainTitle, 20000);
+    // Qt on X11 hands the title on with the application's display name after
+    // the caption (" — Plauderwolke"); the caption comes first.
     const QString title = desk.Title(main);
     if (!title.startsWith(MainCaption))
         throw E2eFailure(QStringLiteral("the main window's caption is \"%1\"").arg(title));
@@ -499,8 +503,8 @@ int main(int argc, char** argv)
             makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
         else
             runTest(desk, shots, program, work.path());
-    } catch (const E2eFailure& failure) {
-        say(QStringLiteral("e2e: FAILED in %1: %2").arg(currentStep, failure.Message()));
+    } catch (const std::exception& failure) {
+        say(QStringLiteral("e2e: FAILED in %1: %2").arg(currentStep, QString::fromUtf8(failure.what())));
         const QStringList written = shots.WriteTo(failures);
         if (!written.isEmpty())
             say(QStringLiteral("e2e: %1 screenshots of the failed run are in %2").arg(written.size()).arg(failures));
