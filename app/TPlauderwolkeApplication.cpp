@@ -25,8 +25,10 @@ TPlauderwolkeApplication::~TPlauderwolkeApplication()
 
 void TPlauderwolkeApplication::Initialize()
 {
-    setApplicationDisplayName(QStringLiteral("Plauderwolke"));
-    setApplicationName(QStringLiteral("plauderwolke"));
+    // The title, which message boxes without a caption of their own show. It
+    // is the application's name, not a display name of its own: Qt would add
+    // a display name to every window's caption.
+    setApplicationName(QStringLiteral("Plauderwolke"));
     setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -43,19 +43,25 @@ void drawShape(QPainter& painter, bool roundRect, const QRectF& box, qreal corne
 
 // Body, tail and covering shape in one pen colour and one brush colour.
 //
-// The body's outline, a pen of the given width centred on the shape's edge,
-// is drawn as the shape grown by half the pen width and filled in the pen's
-// colour; the covering shape then fills its inside in the brush's colour.
-// That shows the same outline as stroking the shape, at a fraction of the
-// cost of stroking a curve with a wide pen.
+// In one colour (the shadow) the body is the shape grown by half the pen
+// width and filled: the same pixels as stroking and filling it, at a
+// fraction of the cost of stroking a curve with a wide pen; and the covering
+// shape would change nothing.
 void drawFigure(QPainter& painter, const TBubbleGeometry& g, bool roundRect, const QColor& penColour,
                 const QColor& brushColour, int ox, int oy)
 {
-    const qreal halfPen = std::max<qreal>(g.PenWidth, 1) / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(penColour);
-    drawShape(painter, roundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
-              kCornerRadius + halfPen);
+    const bool oneColour = penColour == brushColour;
+    if (oneColour) {
+        const qreal halfPen = std::max<qreal>(g.PenWidth, 1) / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(penColour);
+        drawShape(painter, roundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
+                  kCornerRadius + halfPen);
+    } else {
+        painter.setPen(QPen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(brushColour);
+        drawShape(painter, roundRect, spannedBox(g.Box, ox, oy));
+    }
 
     // The tail is one closed path, stroked and filled in one operation.
     painter.setPen(QPen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -67,9 +73,8 @@ void drawFigure(QPainter& painter, const TBubbleGeometry& g, bool roundRect, con
     // The covering shape hides the part of the tail inside the body, so that
     // body and tail show one outline. Its area reaches half a pixel less far
     // than the inset box, so a hairline outline stays visible on every side.
-    // In one colour (the shadow) it would change nothing.
     const QRectF cover = spannedBox(g.Inset, ox, oy);
-    if (penColour != brushColour && cover.width() >= 1 && cover.height() >= 1) {
+    if (!oneColour && cover.width() >= 1 && cover.height() >= 1) {
         painter.setPen(Qt::NoPen);
         drawShape(painter, roundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
     }

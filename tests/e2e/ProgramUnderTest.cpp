@@ -179,7 +179,7 @@ void ProgramUnderTest::PlaceTipAndText(QPoint tipView, const QString& text)
     FDesk.MoveTo(View(tipView));
     XDesk::Pause(50);
     FDesk.Click();
-    const XWindowId dialog = WaitForDialog(QStringLiteral("^Text eingeben"), QStringLiteral("text dialog"));
+    const XWindowId dialog = WaitForDialog(QStringLiteral("^Text eingeben$"), QStringLiteral("text dialog"));
     const QRect geometry = FDesk.Geometry(dialog);
     if (geometry.size() != QSize(510, 296)) {
         throw E2eFailure(QStringLiteral("the text dialog is %1 × %2, expected 510 × 296")

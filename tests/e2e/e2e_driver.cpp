@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString MainTitle = QStringLiteral("^NOR-VEL Foto-Plauderwolke 1\\.0");
+const QString MainTitle = QStringLiteral("^NOR-VEL Foto-Plauderwolke 1\\.0$");
 const QString MainCaption = QStringLiteral("NOR-VEL Foto-Plauderwolke 1.0");
 const int FontPixels = 19;  // the bubble font at 100 %
 
@@ -205,7 +205,7 @@ void closeProgram(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, bool cance
 {
     if (cancelFirst) {
         app.RequestClose();
-        const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden"), QStringLiteral("closing question"));
+        const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden$"), QStringLiteral("closing question"));
         shots.Keep(QStringLiteral("closing question"), desk.Grab());
         desk.Focus(question);
         desk.Key(QStringLiteral("Escape"));  // Abbrechen
@@ -218,7 +218,7 @@ void closeProgram(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, bool cance
             throw E2eFailure(QStringLiteral("Cancel in the closing question took the main window away"));
     }
     app.RequestClose();
-    const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden"), QStringLiteral("closing question"));
+    const XWindowId question = app.WaitForDialog(QStringLiteral("^Beenden$"), QStringLiteral("closing question"));
     shots.Keep(QStringLiteral("closing question again"), desk.Grab());
     desk.Focus(question);
     desk.Key(QStringLiteral("Return"));  // OK, the default button
@@ -234,10 +234,8 @@ QRgb startAndFindView(XDesk& desk, ProgramUnderTest& app, const QString& program
 {
     app.Start(program, work);
     const XWindowId main = app.WaitForMainWindow(MainTitle, 20000);
-    // Qt on X11 hands the title on with the application's display name after
-    // the caption (" — Plauderwolke"); the caption comes first.
     const QString title = desk.Title(main);
-    if (!title.startsWith(MainCaption))
+    if (title != MainCaption)
         throw E2eFailure(QStringLiteral("the main window's caption is \"%1\"").arg(title));
     if (app.WindowRect().size() != QSize(870, 640)) {
         throw E2eFailure(QStringLiteral("the main window is %1 × %2, expected 870 × 640")
