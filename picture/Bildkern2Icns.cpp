@@ -2,7 +2,7 @@
 //
 // Qt's ICNS reader allocates whatever length an element or the table of
 // contents claims before reading it: a file of 200 bytes can make it ask for
-// 2 GB. Every length must lie within the file.
+// 2 GB. Every length must lie within the file and hold its own header.
 #include "Bildkern2Internal.h"
 
 namespace bildkern2 {
@@ -30,8 +30,12 @@ bool icnsLengthsPlausible(const std::uint8_t* data, std::size_t size)
         if (length < 8 || length > total - position)
             return false;
         if (element[0] == 'T' && element[1] == 'O' && element[2] == 'C' && element[3] == ' ') {
+            // Each entry names an element's length, which counts the
+            // element's own 8 header bytes: less would make the reader ask
+            // for nearly 4 GB.
             for (std::size_t entry = 8; entry + 8 <= length; entry += 8) {
-                if (big32(element + entry + 4) > total)
+                const std::size_t entryLength = big32(element + entry + 4);
+                if (entryLength < 8 || entryLength > total)
                     return false;
             }
         }

@@ -763,6 +763,22 @@ INSTANTIATE_TEST_SUITE_P(
                      appendBe32(icns, std::uint32_t(contents.size() + 8));
                      return write("greedy.icns", icns + contents);
                  }},
+        BadInput{"icns_contents_entry_of_length_zero",
+                 [](OpenDibTest&, auto& write) {
+                     // A length below the entry's own 8 header bytes makes the
+                     // reader ask for nearly 4 GB.
+                     const QByteArray png = encode(distinctColours(), "png");
+                     QByteArray contents("TOC ");
+                     appendBe32(contents, 16);
+                     contents.append("icp4");
+                     appendBe32(contents, 0);
+                     contents.append("icp4");
+                     appendBe32(contents, std::uint32_t(png.size() + 8));
+                     contents.append(png);
+                     QByteArray icns("icns");
+                     appendBe32(icns, std::uint32_t(contents.size() + 8));
+                     return write("zero.icns", icns + contents);
+                 }},
         BadInput{"gif_screen_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) {
                      QByteArray gif = makeGif(4, 2, {qRgb(1, 2, 3)}, {{0, 0, 0, 0, 0, 0, 0, 0}});
