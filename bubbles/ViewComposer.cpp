@@ -10,11 +10,9 @@
 #include "ZoomRule.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -89,9 +87,7 @@ void drawText(QPainter& painter, const TBubbleGeometry& g, const char* text, con
     if (box.Right <= box.Left || box.Bottom <= box.Top)
         return; // the margin has crossed the edges: no room for text
     const QRect rect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
-    const QRect visible = rect.intersected(QRect(QPoint(0, 0), painter.device()->width() > 0
-                                                          ? QSize(painter.device()->width(), painter.device()->height())
-                                                          : QSize()));
+    const QRect visible = rect.intersected(QRect(0, 0, painter.device()->width(), painter.device()->height()));
     if (visible.isEmpty())
         return;
     QString content = QString::fromUtf8(text);
@@ -137,18 +133,11 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
     Buffer = QImage();
     const bool tooLarge = Size.Width > kLargestBufferBytes / 4 || Size.Height > kLargestBufferBytes / 4
         || Size.Width * Size.Height > kLargestBufferBytes / 4;
-    QImage sized;
-    if (!tooLarge) {
-        try {
-            sized = QImage(static_cast<int>(Size.Width), static_cast<int>(Size.Height), QImage::Format_RGB32);
-        } catch (const std::bad_alloc&) {
-            sized = QImage();
-        }
-    }
-    if (sized.isNull()) {
+    // QImage reports memory it cannot have with a null image, not an error.
+    if (!tooLarge)
+        Buffer = QImage(static_cast<int>(Size.Width), static_cast<int>(Size.Height), QImage::Format_RGB32);
+    if (Buffer.isNull())
         throw TBufferSizeError(BufferSizeMessage(Size.Width, Size.Height));
-    }
-    Buffer = std::move(sized);
 }
 
 void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,

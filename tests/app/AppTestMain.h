@@ -3,7 +3,14 @@
 // object, set up as at start-up. Closing a window must not end the tests.
 #include "TPlauderwolkeApplication.h"
 
+#include <QCoreApplication>
 #include <QTest>
+
+// The program's application object that main() below made.
+inline TPlauderwolkeApplication* application()
+{
+    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
+}
 
 #define PLAUDERWOLKE_APP_TEST_MAIN(TestClass)                 \
     int main(int argc, char** argv)                           \

@@ -41,11 +41,6 @@
 
 namespace {
 
-TPlauderwolkeApplication* application()
-{
-    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
-}
-
 void showMainForm()
 {
     MainForm->show();

@@ -1,5 +1,6 @@
 // Placing bubbles with the mouse, deleting and editing the last one.
 #include "AppTestMain.h"
+#include "MainFormTestSupport.h"
 #include "Allocation.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
@@ -21,16 +22,6 @@
 
 namespace {
 
-TPlauderwolkeApplication* application()
-{
-    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
-}
-
-// Mouse events at view points, delivered through the window as real input.
-QPoint inWindow(int x, int y)
-{
-    return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
-}
 void press(int x, int y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
 {
     QTest::mousePress(MainForm->windowHandle(), button, keys, inWindow(x, y));
@@ -54,11 +45,6 @@ const TBubble& bubble(int i)
 {
     return static_cast<const TBubble*>(MainForm->FBubbles->Data())[i];
 }
-int count()
-{
-    return static_cast<int>(MainForm->FBubbles->Count);
-}
-
 struct Box {
     int left, top, right, bottom, tipX, tipY;
     bool operator==(const Box&) const = default;
@@ -145,13 +131,7 @@ class TestPlacing : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        application()->CreateForms();
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
-    }
+    void init() { showMainFormWithView(); }
     void cleanup()
     {
         platform::SetAllocationFailure({});

@@ -19,10 +19,6 @@
 #include <memory>
 
 namespace {
-TPlauderwolkeApplication* application()
-{
-    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
-}
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };

@@ -1,5 +1,6 @@
 // The view as the window composes it, and opening and saving pictures.
 #include "AppTestMain.h"
+#include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
@@ -37,21 +38,6 @@
 #include <vector>
 
 namespace {
-
-TPlauderwolkeApplication* application()
-{
-    return static_cast<TPlauderwolkeApplication*>(QCoreApplication::instance());
-}
-
-QPoint inWindow(int x, int y)
-{
-    return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
-}
-
-int count()
-{
-    return static_cast<int>(MainForm->FBubbles->Count);
-}
 
 // Types into a spin edit as the user does, so that whatever its change
 // handler raises goes through the application's error handler.
@@ -205,13 +191,7 @@ class TestViewAndFiles : public QObject {
     QTemporaryDir dir;
 
 private slots:
-    void init()
-    {
-        application()->CreateForms();
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
-    }
+    void init() { showMainFormWithView(); }
     void cleanup() { application()->DestroyForms(); }
 
     void firstPaintOnlySizesTheView()

@@ -1,0 +1,31 @@
+#pragma once
+// Helpers of the tests that work on the main window and its view.
+#include "AppTestMain.h"
+#include "MainUnit.h"
+#include "TDynaArray.h"
+#include "TPaintBox.h"
+
+#include <QTest>
+
+// A view point in the main window's coordinates, for mouse events delivered
+// through the window as real input.
+inline QPoint inWindow(int x, int y)
+{
+    return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
+}
+
+// The number of bubbles in the list.
+inline int count()
+{
+    return static_cast<int>(MainForm->FBubbles->Count);
+}
+
+// Makes the forms and shows the main window until its first paint has sized
+// the view to the blank 320 x 200 picture.
+inline void showMainFormWithView()
+{
+    application()->CreateForms();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+}
