@@ -3,6 +3,7 @@
 
 #include "Allocation.h"
 #include "SystemMessage.h"
+#include "TColumnMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,36 +72,10 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     // The row picture: one destination row; its pixels are the row buffer.
     const TDib row = PixelBytes == 3 ? newdib(DestWidth, 1, 24, nullptr, 0)
                                      : newdib(DestWidth, 1, 8, Dib.Info, tableEntries(Dib, 256));
-    auto* map = static_cast<std::int32_t*>(AllocZeroed(sizeof(std::int32_t) * static_cast<std::size_t>(DestWidth)));
-    if (row.Bits == nullptr || map == nullptr) {
-        FreeBlock(map);
+    TColumnMap map;
+    if (row.Bits == nullptr || !map.Build(DestWidth, SrcX, SrcWidth, W, PixelBytes, Dib.RowBytes)) {
         deldib(row);
         return;
-    }
-
-    // Column map: the byte offset of each destination column's source pixel.
-    int first = DestWidth;
-    int last = 0;
-    for (int i = 0; i < DestWidth; ++i) {
-        const std::int64_t column = static_cast<std::int64_t>(SrcWidth) * i / DestWidth + SrcX;
-        if (column >= 0 && column < W) {
-            map[i] = static_cast<std::int32_t>(column * PixelBytes);
-            if (first == DestWidth)
-                first = i;
-            last = i;
-        }
-    }
-    // The valid columns are one run (the map is monotonic). One to one (each
-    // step of the map one pixel) the run is copied as one block.
-    const bool contiguous = first <= last && map[last] - map[first] == PixelBytes * (last - first);
-    // Otherwise, for 24 bits, the columns before fastEnd may be moved as 4-byte
-    // words: each word's spare byte is overwritten by the next column, and the
-    // word stays inside the source row.
-    int fastEnd = first;
-    if (PixelBytes == 3 && SrcWidth > 0 && first < last) {
-        fastEnd = last;
-        while (fastEnd > first && map[fastEnd - 1] + 4 > Dib.RowBytes)
-            --fastEnd;
     }
 
     const std::int64_t maxOffset = (H - 1) * Dib.RowBytes;
@@ -115,30 +90,16 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
             // The source row lies outside the picture: black (colour index 0).
             std::memset(row.Bits, 0, static_cast<std::size_t>(row.RowBytes));
         } else if (offset != previous) {
-            const std::uint8_t* source = Dib.Bits + offset;
-            std::uint8_t* buffer = row.Bits;
-            if (contiguous) {
-                std::memcpy(buffer + PixelBytes * first, source + map[first],
-                            static_cast<std::size_t>(PixelBytes) * static_cast<std::size_t>(last - first + 1));
-            } else if constexpr (PixelBytes == 3) {
-                int i = first;
-                for (; i < fastEnd; ++i)
-                    std::memcpy(buffer + 3 * i, source + map[i], 4);
-                for (; i <= last; ++i)
-                    std::memcpy(buffer + 3 * i, source + map[i], 3);
-            } else {
-                for (int i = first; i <= last; ++i)
-                    buffer[i] = source[map[i]];
-            }
+            map.CopyRow(Dib.Bits + offset, row.Bits);
             previous = offset;
         }
         // Ask for the next source row while this one goes to the device.
         if (y + 1 < DestHeight) {
             const std::int64_t next =
                 (H - 1 - (static_cast<std::int64_t>(SrcHeight) * (y + 1) / DestHeight + SrcTop)) * Dib.RowBytes;
-            if (next != previous && next >= 0 && next <= maxOffset && first <= last) {
-                const std::uint8_t* p = Dib.Bits + next + map[first];
-                const std::int64_t bytes = map[last] - map[first] + PixelBytes;
+            if (next != previous && next >= 0 && next <= maxOffset && !map.Empty()) {
+                const std::uint8_t* p = Dib.Bits + next + map.SourceBegin();
+                const std::int64_t bytes = map.SourceBytes();
                 for (std::int64_t k = 0; k < bytes; k += 64)
                     __builtin_prefetch(p + k);
             }
@@ -148,7 +109,6 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     }
 
     deldib(row);
-    FreeBlock(map);
 }
 
 // The source rectangle after clipping, in picture pixels (y from the bottom),

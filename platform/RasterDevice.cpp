@@ -194,6 +194,16 @@ void SetRasterVectorLimit(TRasterVectors limit)
     raster::SetVectorLimit(limit);
 }
 
+TRasterVectors RasterVectorLimit()
+{
+    return raster::VectorLimit();
+}
+
+void SetRasterStreamingThreshold(long long bytes)
+{
+    raster::SetStreamingTargetBytes(bytes);
+}
+
 HPALETTE GetCurrentPalette(HDC DC)
 {
     return DC != nullptr ? DC->Palette : nullptr;

@@ -6,6 +6,7 @@
 #include "RasterDevice.h"
 
 #include <bit>
+#include <unistd.h>
 #include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -312,9 +313,53 @@ __attribute__((target("avx512f"))) void span8Avx512(const std::uint8_t* row, int
         dst[i] = lut[s[i]];
 }
 
+// 24 bits with AVX-512 VBMI: sixteen pixels (48 bytes, loaded under a mask
+// so nothing past the span is read) spread into sixteen words by one byte
+// permute.
+template <bool Stream>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void span24Avx512(const std::uint8_t* row, int x0, int n,
+                                                                         std::uint32_t* dst, const std::uint32_t*)
+{
+    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
+    int i = 0;
+    if (Stream) {
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 63) != 0) {
+            dst[i] = pixel24(s + 3 * i);
+            ++i;
+        }
+    }
+    alignas(64) std::uint8_t order[64];
+    for (int k = 0; k < 16; ++k) {
+        order[4 * k] = static_cast<std::uint8_t>(3 * k);
+        order[4 * k + 1] = static_cast<std::uint8_t>(3 * k + 1);
+        order[4 * k + 2] = static_cast<std::uint8_t>(3 * k + 2);
+        order[4 * k + 3] = 0;
+    }
+    const __m512i spread = _mm512_load_si512(order);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(Opaque));
+    constexpr __mmask64 bytes48 = (__mmask64(1) << 48) - 1;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i a = _mm512_maskz_loadu_epi8(bytes48, s + 3 * i);
+        const __m512i pixels = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(~__mmask64(0), spread, a), alpha);
+        if (Stream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), pixels);
+        else
+            _mm512_storeu_si512(dst + i, pixels);
+    }
+    for (; i < n; ++i)
+        dst[i] = pixel24(s + 3 * i);
+}
+
 bool hasAvx512()
 {
     static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+
+bool hasAvx512Vbmi()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vbmi");
     return has;
 }
 
@@ -445,6 +490,11 @@ void SetVectorLimit(TRasterVectors limit)
     vectorLimit = limit;
 }
 
+TRasterVectors VectorLimit()
+{
+    return vectorLimit;
+}
+
 SpanFn SpanFor(int bitCount, bool stream)
 {
 #ifdef PLAUDERWOLKE_RASTER_X86
@@ -452,6 +502,8 @@ SpanFn SpanFor(int bitCount, bool stream)
     const bool avx2 = (vectorLimit == TRasterVectors::Best || vectorLimit == TRasterVectors::NoAvx512) && hasAvx2();
     const bool ssse3 = vectorLimit != TRasterVectors::Portable && hasSsse3();
     const bool sse2 = vectorLimit != TRasterVectors::Portable;
+    if (bitCount == 24 && avx512 && hasAvx512Vbmi())
+        return stream ? span24Avx512<true> : span24Avx512<false>;
     if (bitCount == 24 && avx2)
         return stream ? span24Avx2<true> : span24Avx2<false>;
     if (bitCount == 24 && ssse3)
@@ -474,6 +526,31 @@ SpanFn SpanFor(int bitCount, bool stream)
     case 32: return span32;
     default: return nullptr;
     }
+}
+
+namespace {
+long long streamingOverride = 0;
+}
+
+void SetStreamingTargetBytes(long long bytes)
+{
+    streamingOverride = bytes;
+}
+
+long long StreamingTargetBytes()
+{
+    if (streamingOverride > 0)
+        return streamingOverride;
+    static const long long bytes = [] {
+        long long cache = -1;
+#ifdef _SC_LEVEL3_CACHE_SIZE
+        cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        if (cache <= 0)
+            cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+#endif
+        return cache > 0 ? cache : 32ll << 20;
+    }();
+    return bytes;
 }
 
 void StoreFence()

@@ -38,10 +38,15 @@ using GatherFn = void (*)(const std::uint8_t* row, const std::int32_t* columns, 
 SpanFn SpanFor(int bitCount, bool stream = false);
 // Which vector instructions the spans may use (SetRasterVectorLimit).
 void SetVectorLimit(TRasterVectors limit);
+TRasterVectors VectorLimit();
 void StoreFence();
 
-// Targets at least this big are written with streaming stores.
-constexpr long long StreamingTargetBytes = 32ll << 20;
+// Targets at least this big are written with streaming stores: bigger than
+// the last-level cache (as the system reports it), 32 MiB when it reports
+// nothing. Smaller targets stay cached and are written normally.
+long long StreamingTargetBytes();
+// 0 restores the cache-size threshold.
+void SetStreamingTargetBytes(long long bytes);
 GatherFn GatherFor(int bitCount);
 
 bool RopSupported(std::uint32_t rop);

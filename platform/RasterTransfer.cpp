@@ -21,7 +21,7 @@ struct TTarget {
 
     std::uint32_t* Row(std::int64_t y) const { return reinterpret_cast<std::uint32_t*>(Bits + y * Stride); }
     // Too big to stay in the caches: written with streaming stores.
-    bool Big() const { return Stride * Height >= raster::StreamingTargetBytes; }
+    bool Big() const { return Stride * Height >= raster::StreamingTargetBytes(); }
 };
 
 bool targetOf(const QImage* image, TTarget& target)

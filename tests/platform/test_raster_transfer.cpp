@@ -319,7 +319,11 @@ namespace {
 // alignment of the destination.
 class LongRowTest : public ::testing::TestWithParam<TRasterVectors> {
 protected:
-    void TearDown() override { SetRasterVectorLimit(TRasterVectors::Best); }
+    void TearDown() override
+    {
+        SetRasterVectorLimit(TRasterVectors::Best);
+        SetRasterStreamingThreshold(0);
+    }
 };
 
 std::uint32_t Colour24(int x, int row)
@@ -346,8 +350,9 @@ TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
         return 0xFF000000u | (bits == 24 ? Colour24(x, row) : table[(x * 7 + row * 3) & 0xFF]);
     };
 
-    for (const int targetWidth : {90, 1600}) { // 1600 x 1500 x 4 bytes: streamed
+    for (const int targetWidth : {90, 1600}) { // the wide target is written with streaming stores
         QImage image = Canvas(targetWidth, targetWidth == 90 ? 3 : 1500);
+        SetRasterStreamingThreshold(targetWidth == 90 ? 0 : image.sizeInBytes());
         auto dc = ImageDC(image);
         for (const int bits : {8, 24}) {
             const TestDib& dib = bits == 8 ? dib8 : dib24;

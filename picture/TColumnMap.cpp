@@ -1,0 +1,214 @@
+#include "TColumnMap.h"
+
+#include "Allocation.h"
+#include "RasterDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PLAUDERWOLKE_COLUMNS_X86 1
+#endif
+
+// A run of neighbouring columns whose source pixels lie within 128 bytes of
+// one row: two masked loads bring them into registers and one two-register
+// byte permute puts every pixel where the row buffer wants it.
+struct TColumnMap::TBlock {
+    std::uint8_t Order[64]; // row-buffer byte k comes from window byte Order[k]
+    std::uint64_t LoadLow;  // window bytes 0..63 that are read
+    std::uint64_t LoadHigh; // window bytes 64..127 that are read
+    std::uint64_t Store;    // row-buffer bytes that are written
+    std::int32_t Column;    // the block's first destination column
+    std::int32_t Start;     // the window's first byte in the source row
+    bool Vector;            // false: the window would be too wide
+};
+
+namespace {
+
+constexpr std::int64_t WindowBytes = 128;
+
+#ifdef PLAUDERWOLKE_COLUMNS_X86
+bool hasByteShuffles()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
+
+bool vectorsAllowed()
+{
+#ifdef PLAUDERWOLKE_COLUMNS_X86
+    return platform::RasterVectorLimit() == platform::TRasterVectors::Best && hasByteShuffles();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+TColumnMap::~TColumnMap()
+{
+    release();
+}
+
+void TColumnMap::release()
+{
+    platform::FreeBlock(Offsets_);
+    platform::FreeBlock(Blocks_);
+    Offsets_ = nullptr;
+    Blocks_ = nullptr;
+    BlockCount_ = 0;
+    First_ = 0;
+    Last_ = -1;
+    FastEnd_ = 0;
+    Contiguous_ = false;
+}
+
+bool TColumnMap::Build(int DestWidth, int SrcX, int SrcWidth, std::int64_t PictureWidth, int PixelBytes,
+                       std::int64_t RowBytes)
+{
+    release();
+    DestWidth_ = std::max(DestWidth, 0);
+    PixelBytes_ = PixelBytes;
+    RowBytes_ = RowBytes;
+    if (DestWidth_ == 0)
+        return true;
+    Offsets_ = static_cast<std::int32_t*>(
+        platform::AllocZeroed(sizeof(std::int32_t) * static_cast<std::size_t>(DestWidth_)));
+    if (Offsets_ == nullptr)
+        return false;
+
+    int first = DestWidth_;
+    int last = -1;
+    for (int i = 0; i < DestWidth_; ++i) {
+        const std::int64_t column = static_cast<std::int64_t>(SrcWidth) * i / DestWidth_ + SrcX;
+        if (column >= 0 && column < PictureWidth) {
+            Offsets_[i] = static_cast<std::int32_t>(column * PixelBytes);
+            if (first == DestWidth_)
+                first = i;
+            last = i;
+        }
+    }
+    if (last < 0)
+        return true;
+    First_ = first;
+    Last_ = last;
+    // The shown columns are one run (the map is monotonic); one to one it is
+    // copied as one block.
+    Contiguous_ = Offsets_[last] - Offsets_[first] == static_cast<std::int64_t>(PixelBytes) * (last - first);
+    // A 4-byte word must stay inside the source row, and the last column's
+    // word would reach past the row buffer.
+    FastEnd_ = first;
+    if (PixelBytes == 3 && first < last) {
+        FastEnd_ = last;
+        while (FastEnd_ > first && Offsets_[FastEnd_ - 1] + 4 > RowBytes)
+            --FastEnd_;
+    }
+    if (!Contiguous_ && vectorsAllowed())
+        buildBlocks();
+    return true;
+}
+
+void TColumnMap::buildBlocks()
+{
+    const int perBlock = blockColumns();
+    const int columns = Last_ - First_ + 1;
+    const std::size_t count = static_cast<std::size_t>((columns + perBlock - 1) / perBlock);
+    Blocks_ = static_cast<TBlock*>(platform::AllocZeroed(sizeof(TBlock) * count));
+    if (Blocks_ == nullptr)
+        return; // column by column then
+    BlockCount_ = count;
+    for (std::size_t b = 0; b < count; ++b) {
+        TBlock& block = Blocks_[b];
+        const int from = First_ + static_cast<int>(b) * perBlock;
+        const int to = std::min(from + perBlock, Last_ + 1);
+        block.Column = from;
+        block.Start = Offsets_[from];
+        const std::int64_t window = static_cast<std::int64_t>(Offsets_[to - 1]) - block.Start + PixelBytes_;
+        block.Vector = window <= WindowBytes;
+        if (!block.Vector)
+            continue;
+        for (int i = from; i < to; ++i)
+            for (int k = 0; k < PixelBytes_; ++k)
+                block.Order[PixelBytes_ * (i - from) + k] = static_cast<std::uint8_t>(Offsets_[i] - block.Start + k);
+        const auto bits = [](std::int64_t n) {
+            return n >= 64 ? ~std::uint64_t(0) : n <= 0 ? std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+        };
+        block.LoadLow = bits(window);
+        block.LoadHigh = bits(window - 64);
+        block.Store = bits(static_cast<std::int64_t>(PixelBytes_) * (to - from));
+    }
+}
+
+int TColumnMap::blockColumns() const
+{
+    // As many pixels as fill one 64-byte register: 16 of 3 bytes (48 used), 64 of 1.
+    return PixelBytes_ == 3 ? 16 : 64;
+}
+
+std::int64_t TColumnMap::SourceBegin() const
+{
+    return Empty() ? 0 : Offsets_[First_];
+}
+
+std::int64_t TColumnMap::SourceBytes() const
+{
+    return Empty() ? 0 : static_cast<std::int64_t>(Offsets_[Last_]) - Offsets_[First_] + PixelBytes_;
+}
+
+// Column by column; for 24 bits the columns before FastEnd_ move as 4-byte
+// words whose spare byte the next column overwrites.
+void TColumnMap::copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To) const
+{
+    if (PixelBytes_ == 3) {
+        int i = From;
+        for (; i < std::min(FastEnd_, To); ++i)
+            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 4);
+        for (; i < To; ++i)
+            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 3);
+    } else {
+        for (int i = From; i < To; ++i)
+            Buffer[i] = Source[Offsets_[i]];
+    }
+}
+
+#ifdef PLAUDERWOLKE_COLUMNS_X86
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBlocks(const std::uint8_t* Source,
+                                                                                  std::uint8_t* Buffer) const
+{
+    const int perBlock = blockColumns();
+    for (std::size_t b = 0; b < BlockCount_; ++b) {
+        const TBlock& block = Blocks_[b];
+        if (block.Vector) {
+            const std::uint8_t* window = Source + block.Start;
+            const __m512i low = _mm512_maskz_loadu_epi8(block.LoadLow, window);
+            const __m512i high = _mm512_maskz_loadu_epi8(block.LoadHigh, window + 64);
+            const __m512i picked = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(block.Order), high);
+            _mm512_mask_storeu_epi8(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * block.Column, block.Store,
+                                    picked);
+        } else {
+            copyColumns(Source, Buffer, block.Column, std::min(block.Column + perBlock, Last_ + 1));
+        }
+    }
+}
+#else
+void TColumnMap::copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer) const
+{
+    copyColumns(Source, Buffer, First_, Last_ + 1);
+}
+#endif
+
+void TColumnMap::CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer) const
+{
+    if (Empty())
+        return;
+    if (Contiguous_)
+        std::memcpy(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * First_, Source + Offsets_[First_],
+                    static_cast<std::size_t>(SourceBytes()));
+    else if (BlockCount_ > 0)
+        copyBlocks(Source, Buffer);
+    else
+        copyColumns(Source, Buffer, First_, Last_ + 1);
+}
