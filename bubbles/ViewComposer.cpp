@@ -3,6 +3,7 @@
 #include "Bildkern.h"
 #include "BubbleFont.h"
 #include "BubbleGeometry.h"
+#include "FigureSpanCache.h"
 #include "RasterDevice.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
@@ -16,67 +17,10 @@
 
 namespace {
 
-// Corner ellipse of a rounded body: 20 x 20 view pixels at every zoom.
-constexpr qreal kCornerRadius = 10.0;
 // Text boxes of more pixels than this are drawn directly rather than kept.
 constexpr qint64 kLargestTextSprite = 4 * 1024 * 1024;
 // The largest view buffer we try to hold: 1 GiB of pixels.
 constexpr std::int64_t kLargestBufferBytes = std::int64_t(1) << 30;
-
-// The box spanned by two corners, whichever way round, shifted.
-QRectF spannedBox(const TViewBox& box, int ox, int oy)
-{
-    const qreal left = std::min(box.Left, box.Right);
-    const qreal top = std::min(box.Top, box.Bottom);
-    return QRectF(left + ox, top + oy, std::abs(qreal(box.Right) - box.Left), std::abs(qreal(box.Bottom) - box.Top));
-}
-
-void drawShape(QPainter& painter, bool roundRect, const QRectF& box, qreal cornerRadius = kCornerRadius)
-{
-    if (roundRect)
-        painter.drawRoundedRect(box, cornerRadius, cornerRadius, Qt::AbsoluteSize);
-    else
-        painter.drawEllipse(box);
-}
-
-// Body, tail and covering shape in one pen colour and one brush colour.
-//
-// In one colour (the shadow) the body is the shape grown by half the pen
-// width and filled: the same pixels as stroking and filling it, at a
-// fraction of the cost of stroking a curve with a wide pen; and the covering
-// shape would change nothing.
-void drawFigure(QPainter& painter, const TBubbleGeometry& g, bool roundRect, const QColor& penColour,
-                const QColor& brushColour, int ox, int oy)
-{
-    const bool oneColour = penColour == brushColour;
-    if (oneColour) {
-        const qreal halfPen = std::max<qreal>(g.PenWidth, 1) / 2.0;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(penColour);
-        drawShape(painter, roundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
-                  kCornerRadius + halfPen);
-    } else {
-        painter.setPen(QPen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(brushColour);
-        drawShape(painter, roundRect, spannedBox(g.Box, ox, oy));
-    }
-
-    // The tail is one closed path, stroked and filled in one operation.
-    painter.setPen(QPen(penColour, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(brushColour);
-    const QPointF tail[] = {QPointF(g.Base1.X + ox, g.Base1.Y + oy), QPointF(g.Tip.X + ox, g.Tip.Y + oy),
-                            QPointF(g.Base2.X + ox, g.Base2.Y + oy)};
-    painter.drawPolygon(tail, 3);
-
-    // The covering shape hides the part of the tail inside the body, so that
-    // body and tail show one outline. Its area reaches half a pixel less far
-    // than the inset box, so a hairline outline stays visible on every side.
-    const QRectF cover = spannedBox(g.Inset, ox, oy);
-    if (!oneColour && cover.width() >= 1 && cover.height() >= 1) {
-        painter.setPen(Qt::NoPen);
-        drawShape(painter, roundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-}
 
 void drawText(QPainter& painter, const TBubbleGeometry& g, const char* text, const QFont& font,
               const QColor& colour, TTextSpriteCache& sprites)
@@ -168,8 +112,9 @@ void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
         if (Options.Shadow)
-            drawFigure(painter, g, Options.RoundRect, Qt::black, Qt::black, shadowOffset, shadowOffset);
-        drawFigure(painter, g, Options.RoundRect, Options.Outline, Options.Fill, 0, 0);
+            Canvas.Figures->Draw(Buffer, painter, g, Options.RoundRect, Qt::black, Qt::black, shadowOffset,
+                                 shadowOffset);
+        Canvas.Figures->Draw(Buffer, painter, g, Options.RoundRect, Options.Outline, Options.Fill, 0, 0);
         drawText(painter, g, bubble->Text, font, Options.FontColor, *Canvas.Texts);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Composition of one frame of the view: the picture scaled by the zoom, and
 // every bubble of the list drawn over it (shadow, body, tail, text).
+#include "FigureSpanCache.h"
 #include "TDib.h"
 #include "TextSpriteCache.h"
 
@@ -34,10 +35,11 @@ struct TViewOptions {
 
 // What the buffer's canvas keeps from one frame to the next: the pen width
 // that a bubble with a negative scaled width goes on using, and the bubble
-// texts already laid out (shared by copies of the state).
+// texts and figures already drawn (shared by copies of the state).
 struct TCanvasState {
     std::int32_t PenWidth = 1;
     std::shared_ptr<TTextSpriteCache> Texts = std::make_shared<TTextSpriteCache>();
+    std::shared_ptr<TFigureSpanCache> Figures = std::make_shared<TFigureSpanCache>();
 };
 
 // Raised when the view buffer cannot have the size the view needs.
