@@ -79,30 +79,27 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     }
 
     const std::int64_t maxOffset = (H - 1) * Dib.RowBytes;
+    // The offset of the source row that destination row y shows; outside the
+    // picture when it is below 0 or above maxOffset.
+    const auto sourceOffset = [&](std::int64_t y) {
+        return (H - 1 - (static_cast<std::int64_t>(SrcHeight) * y / DestHeight + SrcTop)) * Dib.RowBytes;
+    };
+    // Rows are asked for from memory this many destination rows ahead.
+    constexpr int Ahead = 2;
     std::int64_t previous = -1;
     for (int y = 0; y < DestHeight; ++y) {
         const std::int64_t destRow = static_cast<std::int64_t>(DestY) + y;
         if (!fitsInt(destRow))
             break;
-        const std::int64_t offset =
-            (H - 1 - (static_cast<std::int64_t>(SrcHeight) * y / DestHeight + SrcTop)) * Dib.RowBytes;
+        const std::int64_t offset = sourceOffset(y);
         if (offset < 0 || offset > maxOffset) {
             // The source row lies outside the picture: black (colour index 0).
             std::memset(row.Bits, 0, static_cast<std::size_t>(row.RowBytes));
         } else if (offset != previous) {
-            map.CopyRow(Dib.Bits + offset, row.Bits);
+            const std::int64_t upcoming = y + Ahead < DestHeight ? sourceOffset(y + Ahead) : -1;
+            const bool fetch = upcoming != offset && upcoming >= 0 && upcoming <= maxOffset;
+            map.CopyRow(Dib.Bits + offset, row.Bits, fetch ? Dib.Bits + upcoming : nullptr);
             previous = offset;
-        }
-        // Ask for the next source row while this one goes to the device.
-        if (y + 1 < DestHeight) {
-            const std::int64_t next =
-                (H - 1 - (static_cast<std::int64_t>(SrcHeight) * (y + 1) / DestHeight + SrcTop)) * Dib.RowBytes;
-            if (next != previous && next >= 0 && next <= maxOffset && !map.Empty()) {
-                const std::uint8_t* p = Dib.Bits + next + map.SourceBegin();
-                const std::int64_t bytes = map.SourceBytes();
-                for (std::int64_t k = 0; k < bytes; k += 64)
-                    __builtin_prefetch(p + k);
-            }
         }
         SetDIBitsToDevice(DC, DestX, static_cast<int>(destRow), DestWidth, 1, 0, 0, 0, 1, row.Bits, row.Info,
                           DIB_RGB_COLORS);

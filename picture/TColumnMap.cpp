@@ -160,27 +160,57 @@ std::int64_t TColumnMap::SourceBytes() const
 
 // Column by column; for 24 bits the columns before FastEnd_ move as 4-byte
 // words whose spare byte the next column overwrites.
-void TColumnMap::copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To) const
+void TColumnMap::copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To,
+                             const std::uint8_t* Upcoming) const
 {
-    if (PixelBytes_ == 3) {
-        int i = From;
-        for (; i < std::min(FastEnd_, To); ++i)
-            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 4);
-        for (; i < To; ++i)
-            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 3);
-    } else {
-        for (int i = From; i < To; ++i)
+    std::int32_t line = -1;
+    for (int i = From; i < To; ++i) {
+        if (Upcoming != nullptr && Offsets_[i] >> 6 != line) {
+            line = Offsets_[i] >> 6;
+            __builtin_prefetch(Upcoming + Offsets_[i]);
+        }
+        if (PixelBytes_ == 1)
             Buffer[i] = Source[Offsets_[i]];
+        else if (i < FastEnd_)
+            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 4);
+        else
+            std::memcpy(Buffer + 3 * static_cast<std::ptrdiff_t>(i), Source + Offsets_[i], 3);
     }
 }
 
+// One to one: the shown bytes as one block, 64 at a time.
+void TColumnMap::copyRun(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
+{
+    const std::int64_t begin = SourceBegin();
+    const std::int64_t bytes = SourceBytes();
+    const std::uint8_t* from = Source + begin;
+    std::uint8_t* to = Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * First_;
+    if (Upcoming == nullptr) {
+        std::memcpy(to, from, static_cast<std::size_t>(bytes));
+        return;
+    }
+    const std::uint8_t* ahead = Upcoming + begin;
+    std::int64_t k = 0;
+    for (; k + 64 <= bytes; k += 64) {
+        __builtin_prefetch(ahead + k);
+        std::memcpy(to + k, from + k, 64);
+    }
+    std::memcpy(to + k, from + k, static_cast<std::size_t>(bytes - k));
+    if (k < bytes)
+        __builtin_prefetch(ahead + k);
+}
+
 #ifdef PLAUDERWOLKE_COLUMNS_X86
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBlocks(const std::uint8_t* Source,
-                                                                                  std::uint8_t* Buffer) const
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBlocks(
+    const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
 {
     const int perBlock = blockColumns();
     for (std::size_t b = 0; b < BlockCount_; ++b) {
         const TBlock& block = Blocks_[b];
+        if (Upcoming != nullptr) {
+            __builtin_prefetch(Upcoming + block.Start);
+            __builtin_prefetch(Upcoming + block.Start + 64);
+        }
         if (block.Vector) {
             const std::uint8_t* window = Source + block.Start;
             const __m512i low = _mm512_maskz_loadu_epi8(block.LoadLow, window);
@@ -189,26 +219,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBloc
             _mm512_mask_storeu_epi8(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * block.Column, block.Store,
                                     picked);
         } else {
-            copyColumns(Source, Buffer, block.Column, std::min(block.Column + perBlock, Last_ + 1));
+            copyColumns(Source, Buffer, block.Column, std::min(block.Column + perBlock, Last_ + 1), Upcoming);
         }
     }
 }
 #else
-void TColumnMap::copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer) const
+void TColumnMap::copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
 {
-    copyColumns(Source, Buffer, First_, Last_ + 1);
+    copyColumns(Source, Buffer, First_, Last_ + 1, Upcoming);
 }
 #endif
 
-void TColumnMap::CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer) const
+void TColumnMap::CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
 {
     if (Empty())
         return;
     if (Contiguous_)
-        std::memcpy(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * First_, Source + Offsets_[First_],
-                    static_cast<std::size_t>(SourceBytes()));
+        copyRun(Source, Buffer, Upcoming);
     else if (BlockCount_ > 0)
-        copyBlocks(Source, Buffer);
+        copyBlocks(Source, Buffer, Upcoming);
     else
-        copyColumns(Source, Buffer, First_, Last_ + 1);
+        copyColumns(Source, Buffer, First_, Last_ + 1, Upcoming);
 }

@@ -30,16 +30,20 @@ public:
 
     // Copies the shown pixels of one source row into the row buffer (pixel i
     // at byte PixelBytes * i). Reads only the bytes named above; writes only
-    // the pixels of columns First to Last.
-    void CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer) const;
+    // the pixels of columns First to Last. When Upcoming names a row that
+    // will be copied soon, its bytes are asked for from memory along the way
+    // (spread over the copy, which keeps the memory busy without stalling).
+    void CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming = nullptr) const;
 
 private:
     // Columns that the vector path moves together, and their byte shuffle.
     struct TBlock;
     void buildBlocks();
     int blockColumns() const;
-    void copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To) const;
-    void copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer) const;
+    void copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To,
+                     const std::uint8_t* Upcoming) const;
+    void copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const;
+    void copyRun(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const;
     void release();
 
     int DestWidth_ = 0;

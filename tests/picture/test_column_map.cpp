@@ -35,6 +35,7 @@ const TMapCase Cases[] = {
     {"last_column_of_picture", 17, 99, 1, 100},
     {"one_pixel_picture", 5, 0, 2, 1},
     {"long_row", 4000, 0, 8000, 8000},
+    {"long_row_same_size", 3000, 7, 3000, 3100},
     {"long_row_upscaled", 3001, 5, 1000, 1200},
 };
 
@@ -44,14 +45,14 @@ std::int64_t rowBytes(std::int64_t width, int pixelBytes)
     return (width * pixelBytes + 3) / 4 * 4;
 }
 
-class ColumnMapTest : public ::testing::TestWithParam<std::tuple<TMapCase, int, TRasterVectors>> {
+class ColumnMapTest : public ::testing::TestWithParam<std::tuple<TMapCase, int, TRasterVectors, bool>> {
 protected:
     void TearDown() override { platform::SetRasterVectorLimit(TRasterVectors::Best); }
 };
 
 TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
 {
-    const auto& [c, pixelBytes, vectors] = GetParam();
+    const auto& [c, pixelBytes, vectors, withUpcoming] = GetParam();
     platform::SetRasterVectorLimit(vectors);
     const std::int64_t stride = rowBytes(c.PictureWidth, pixelBytes);
 
@@ -65,7 +66,9 @@ TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
 
     TColumnMap map;
     ASSERT_TRUE(map.Build(c.DestWidth, c.SrcX, c.SrcWidth, c.PictureWidth, pixelBytes, stride));
-    map.CopyRow(source.get(), buffer.get());
+    // The row after it, asked for along the way: it must change nothing.
+    std::unique_ptr<std::uint8_t[]> upcoming(new std::uint8_t[static_cast<std::size_t>(stride)]());
+    map.CopyRow(source.get(), buffer.get(), withUpcoming ? upcoming.get() : nullptr);
 
     int first = -1, last = -1;
     for (int i = 0; i < c.DestWidth; ++i) {
@@ -91,16 +94,17 @@ TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<TMapCase, int, TRasterVectors>>& info)
+std::string caseName(const ::testing::TestParamInfo<std::tuple<TMapCase, int, TRasterVectors, bool>>& info)
 {
-    const auto& [c, pixelBytes, vectors] = info.param;
+    const auto& [c, pixelBytes, vectors, withUpcoming] = info.param;
     return std::string(c.Name) + (pixelBytes == 3 ? "_24" : "_8")
-           + (vectors == TRasterVectors::Best ? "_vectors" : "_plain");
+           + (vectors == TRasterVectors::Best ? "_vectors" : "_plain") + (withUpcoming ? "_fetching" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ColumnMapTest,
                          ::testing::Combine(::testing::ValuesIn(Cases), ::testing::Values(3, 1),
-                                            ::testing::Values(TRasterVectors::Best, TRasterVectors::Portable)),
+                                            ::testing::Values(TRasterVectors::Best, TRasterVectors::Portable),
+                                            ::testing::Bool()),
                          caseName);
 
 TEST(ColumnMap, ReportsWhenItsMemoryCannotBeHad)
