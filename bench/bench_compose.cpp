@@ -1,6 +1,7 @@
 // The whole composition of the view on a 12-megapixel photo, beside a plain
 // copy of the frame's bytes.
 #include "Bildkern2.h"
+#include "RasterDevice.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -75,11 +75,16 @@ void BM_ComposeView(benchmark::State& state)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const std::size_t bytes = static_cast<std::size_t>(kWidth) * kHeight * 4 * state.range(0) / 100 * state.range(0) / 100;
-    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
+    // Two frames made as the view makes its buffer.
+    const int width = kWidth * static_cast<int>(state.range(0)) / 100;
+    const int height = kHeight * static_cast<int>(state.range(0)) / 100;
+    QImage from = platform::NewFrameImage(width, height, QImage::Format_RGB32);
+    QImage to = platform::NewFrameImage(width, height, QImage::Format_RGB32);
+    from.fill(0xFF102030u);
+    to.fill(0xFF000000u);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(to.sizeInBytes()));
+        benchmark::DoNotOptimize(to.constBits());
         benchmark::ClobberMemory();
     }
 }

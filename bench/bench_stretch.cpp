@@ -3,7 +3,9 @@
 // buffer, and a plain copy of the destination frame's bytes.
 //
 // Times are wall-clock: QPainter converts images on worker threads, which the
-// main thread's CPU time would not show.
+// main thread's CPU time would not show. Every picture and buffer is made as
+// the view makes its buffer (NewFrameImage), so all three draw on the same
+// kind of memory.
 //
 //   bench_stretch --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "Bildkern.h"
@@ -58,7 +60,7 @@ const Pictures& picturesFor(const Case& c)
         return *slot;
     slot = std::make_unique<Pictures>();
     Pictures& p = *slot;
-    p.rgb888 = QImage(c.srcWidth, c.srcHeight, QImage::Format_RGB888);
+    p.rgb888 = platform::NewFrameImage(c.srcWidth, c.srcHeight, QImage::Format_RGB888);
     if (c.bitCount == 24) {
         p.dib = newdib(c.srcWidth, c.srcHeight, 24, nullptr, 0);
         for (int top = 0; top < c.srcHeight; ++top) {
@@ -105,7 +107,7 @@ void setBytes(benchmark::State& state, const QImage& buffer)
 void stretchDrawDib(benchmark::State& state, const Case& c)
 {
     const Pictures& p = picturesFor(c);
-    QImage buffer(c.destWidth, c.destHeight, QImage::Format_RGB32);
+    QImage buffer = platform::NewFrameImage(c.destWidth, c.destHeight, QImage::Format_RGB32);
     buffer.fill(0xFF000000u);
     for (auto _ : state) {
         // A context per frame, as the view's composition makes it.
@@ -122,7 +124,7 @@ void stretchDrawDib(benchmark::State& state, const Case& c)
 void qpainterDrawImage(benchmark::State& state, const Case& c)
 {
     const Pictures& p = picturesFor(c);
-    QImage buffer(c.destWidth, c.destHeight, QImage::Format_RGB32);
+    QImage buffer = platform::NewFrameImage(c.destWidth, c.destHeight, QImage::Format_RGB32);
     buffer.fill(0xFF000000u);
     for (auto _ : state) {
         QPainter painter(&buffer);
@@ -137,9 +139,9 @@ void qpainterDrawImage(benchmark::State& state, const Case& c)
 
 void memcpyFrame(benchmark::State& state, const Case& c)
 {
-    QImage source(c.destWidth, c.destHeight, QImage::Format_RGB32);
+    QImage source = platform::NewFrameImage(c.destWidth, c.destHeight, QImage::Format_RGB32);
     source.fill(0xFF102030u);
-    QImage buffer(c.destWidth, c.destHeight, QImage::Format_RGB32);
+    QImage buffer = platform::NewFrameImage(c.destWidth, c.destHeight, QImage::Format_RGB32);
     buffer.fill(0xFF000000u);
     for (auto _ : state) {
         std::memcpy(buffer.bits(), source.constBits(), static_cast<std::size_t>(buffer.sizeInBytes()));

@@ -79,7 +79,8 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
         || Size.Width * Size.Height > kLargestBufferBytes / 4;
     // QImage reports memory it cannot have with a null image, not an error.
     if (!tooLarge)
-        Buffer = QImage(static_cast<int>(Size.Width), static_cast<int>(Size.Height), QImage::Format_RGB32);
+        Buffer = platform::NewFrameImage(static_cast<int>(Size.Width), static_cast<int>(Size.Height),
+                                         QImage::Format_RGB32);
     if (Buffer.isNull())
         throw TBufferSizeError(BufferSizeMessage(Size.Width, Size.Height));
 }

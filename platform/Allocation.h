@@ -10,6 +10,12 @@ namespace platform {
 // cannot be obtained (or a test has asked for a failure).
 void* AllocZeroed(std::size_t bytes);
 
+// Asks the system to back the whole 2 MiB pages inside [begin, begin + bytes)
+// with huge pages when they are first touched: large pictures and frames are
+// walked row by row, and small pages would cost a page-table walk every
+// 4 KiB. Does nothing for smaller ranges or where the system cannot.
+void PreferHugePages(void* begin, std::size_t bytes);
+
 // Releases a block from AllocZeroed. A null pointer is ignored.
 void FreeBlock(void* block);
 

@@ -1,5 +1,6 @@
 // Device contexts, their capabilities, stretch mode and palette, and device
 // bitmaps.
+#include "Allocation.h"
 #include "RasterContext.h"
 #include "RasterPixels.h"
 
@@ -92,6 +93,14 @@ HPALETTE DefaultPalette()
         return p;
     }();
     return &palette;
+}
+
+QImage NewFrameImage(int width, int height, int format)
+{
+    QImage image(width, height, static_cast<QImage::Format>(format));
+    if (!image.isNull())
+        PreferHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+    return image;
 }
 
 HDC CreateImageDC(QImage* target)

@@ -180,6 +180,12 @@ struct TDeviceSetup {
 HDC CreateImageDC(QImage* target);
 HDC CreateImageDC(QImage* target, const TDeviceSetup& setup);
 
+// A new image of that size and format (uninitialised pixels) for drawing
+// frames into: large images are backed by huge pages where the system has
+// them, so that walking a whole frame row by row does not miss the address
+// cache every 4 KiB. A null image when its memory cannot be had.
+QImage NewFrameImage(int width, int height, int format);
+
 // A memory context like DC (its technology, capabilities, depth, failure
 // switches and log), with a 1 x 1 stock bitmap selected. A null DC means the
 // screen.
