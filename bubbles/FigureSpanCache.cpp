@@ -9,8 +9,10 @@
 
 namespace {
 
-// Figures whose bounds hold more pixels than this are drawn directly.
-constexpr std::int64_t kLargestFigure = 4 * 1024 * 1024;
+// Figures whose bounds hold more pixels than this are drawn directly: few
+// fit on a screen, and a figure that changes from frame to frame (one being
+// dragged out at a high zoom) would pay for its image and runs every time.
+constexpr std::int64_t kLargestFigure = 1024 * 1024;
 
 // The key: every value the figure's pixels depend on, with the corners
 // relative to the figure's own corner.

@@ -138,4 +138,20 @@ TEST(FigureSpanCache, DrawsColoursThatAreNotOpaqueWithThePainter)
     EXPECT_EQ(cache.Count(), 0);
 }
 
+TEST(FigureSpanCache, DrawsFiguresOfMoreThanAMegapixelWithThePainter)
+{
+    // 1000 %: the body alone is 1200 x 600 view pixels, with its tail 1600 x 1100.
+    const TBubbleGeometry g = ComputeBubbleGeometry({40, 30, 160, 90, 200, 140, nullptr}, 1000, 3, 10, 5, 1);
+    const QColor pen(200, 20, 20);
+    const QColor brush(250, 250, 210);
+    QImage expected(2100, 1500, QImage::Format_RGB32);
+    expected.fill(Qt::blue);
+    QImage actual = expected.copy();
+    drawDirect(expected, g, true, pen, brush, -300, -250);
+    TFigureSpanCache cache;
+    drawKept(cache, actual, g, true, pen, brush, -300, -250);
+    EXPECT_EQ(firstDifference(expected, actual), "");
+    EXPECT_EQ(cache.Count(), 0);
+}
+
 } // namespace
