@@ -159,7 +159,21 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
                 for (std::int64_t j = rows.Lo; j < rows.Hi; ++j) {
                     const std::int64_t line = dib.BottomUp ? top - j : top + j;
                     const std::uint8_t* row = dib.Bits + (line - StartScan) * dib.Stride;
-                    span(row, x0, n, target.Row(YDest + j) + XDest + cols.Lo, dib.Lut);
+                    std::uint32_t* out = target.Row(YDest + j) + XDest + cols.Lo;
+                    if (!stream && YDest + j + 1 < target.Height) {
+                        // Rows are mostly written one after the other: ask for
+                        // the row below while this one is written, a piece at a time.
+                        const std::uint32_t* below = target.Row(YDest + j + 1) + XDest + cols.Lo;
+                        constexpr int Piece = 256; // pixels: 16 cache lines
+                        for (int done = 0; done < n; done += Piece) {
+                            for (int k = done; k < std::min(done + Piece, n); k += 16)
+                                __builtin_prefetch(below + k, 1);
+                            const int count = std::min(Piece, n - done);
+                            span(row, x0 + done, count, out + done, dib.Lut);
+                        }
+                    } else {
+                        span(row, x0, n, out, dib.Lut);
+                    }
                 }
                 if (stream)
                     raster::StoreFence();

@@ -376,6 +376,43 @@ TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
     }
 }
 
+TEST_P(LongRowTest, WritesAWideRowPieceByPiece)
+{
+    // Wider than the pieces in which a row is written while the row below is
+    // asked for; started at an odd column of the source.
+    SetRasterVectorLimit(GetParam());
+    constexpr int width = 1031;
+    std::vector<std::uint32_t> table(256);
+    for (int k = 0; k < 256; ++k)
+        table[k] = static_cast<std::uint32_t>(k * 0x030507 ^ 0x5A00A5) & 0xFFFFFFu;
+    TestDib dib24(width, 1, 24);
+    TestDib dib8(width, 1, 8, table);
+    for (int x = 0; x < width; ++x) {
+        dib24.Set(x, 0, Colour24(x, 0));
+        dib8.Set(x, 0, static_cast<std::uint32_t>((x * 13) & 0xFF));
+    }
+    for (const int bits : {8, 24}) {
+        const TestDib& dib = bits == 8 ? dib8 : dib24;
+        for (const int row : {0, 2}) { // with a row below and on the last row
+            QImage image = Canvas(width + 4, 3);
+            auto dc = ImageDC(image);
+            SetDIBitsToDevice(dc.get(), 2, row, width - 3, 1, 3, 0, 0, 1, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
+            for (int x = 0; x < width - 3; ++x) {
+                const std::uint32_t expected =
+                    0xFF000000u | (bits == 24 ? Colour24(x + 3, 0) : table[((x + 3) * 13) & 0xFF]);
+                ASSERT_EQ(image.pixel(2 + x, row), expected) << bits << " bits, row " << row << ", x " << x;
+            }
+            EXPECT_EQ(image.pixel(1, row), Background);
+            EXPECT_EQ(image.pixel(width - 1 + 2, row), Background);
+            for (int other = 0; other < 3; ++other) {
+                if (other != row) {
+                    ASSERT_EQ(image.pixel(500, other), Background) << "row " << other;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Vectors, LongRowTest,
                          ::testing::Values(TRasterVectors::Best, TRasterVectors::NoAvx512, TRasterVectors::NoAvx2,
                                            TRasterVectors::Portable),
