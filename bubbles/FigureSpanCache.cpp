@@ -83,7 +83,7 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeom
             DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
             return;
         }
-        runs = FFigures.object(key);
+        runs = found; // the cache makes room before it inserts, so it keeps these
     }
 
     // The runs, clipped to the buffer.

@@ -328,13 +328,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void span24Avx512(const s
             ++i;
         }
     }
-    alignas(64) std::uint8_t order[64];
-    for (int k = 0; k < 16; ++k) {
-        order[4 * k] = static_cast<std::uint8_t>(3 * k);
-        order[4 * k + 1] = static_cast<std::uint8_t>(3 * k + 1);
-        order[4 * k + 2] = static_cast<std::uint8_t>(3 * k + 2);
-        order[4 * k + 3] = 0;
-    }
+    // Word k takes bytes 3k, 3k + 1, 3k + 2; its top byte is forced opaque.
+    alignas(64) static constexpr std::uint8_t order[64] = {
+        0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0, 12, 13, 14, 0, 15, 16, 17, 0,
+        18, 19, 20, 0, 21, 22, 23, 0, 24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34, 35, 0,
+        36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0};
     const __m512i spread = _mm512_load_si512(order);
     const __m512i alpha = _mm512_set1_epi32(static_cast<int>(Opaque));
     constexpr __mmask64 bytes48 = (__mmask64(1) << 48) - 1;
