@@ -13,20 +13,25 @@
 
 // A run of neighbouring columns whose source pixels lie within 128 bytes of
 // one row: two masked loads bring them into registers and one two-register
-// byte permute puts every pixel where the row buffer wants it.
+// byte permute puts every pixel where the row buffer wants it. Runs whose
+// pixels lie further apart are copied column by column.
 struct TColumnMap::TBlock {
     std::uint8_t Order[64]; // row-buffer byte k comes from window byte Order[k]
     std::uint64_t LoadLow;  // window bytes 0..63 that are read
     std::uint64_t LoadHigh; // window bytes 64..127 that are read
     std::uint64_t Store;    // row-buffer bytes that are written
     std::int32_t Column;    // the block's first destination column
+    std::int32_t Columns;   // and how many it has
     std::int32_t Start;     // the window's first byte in the source row
-    bool Vector;            // false: the window would be too wide
+    bool Vector;            // false: column by column
+    bool SameOrder;         // Order is the previous vector block's: the register is kept
 };
 
 namespace {
 
 constexpr std::int64_t WindowBytes = 128;
+// Fewer columns than this in one window are not worth a vector block.
+constexpr int MinVectorColumns = 4;
 
 #ifdef PLAUDERWOLKE_COLUMNS_X86
 bool hasByteShuffles()
@@ -111,41 +116,61 @@ bool TColumnMap::Build(int DestWidth, int SrcX, int SrcWidth, std::int64_t Pictu
     return true;
 }
 
+// The block that begins at column From: as many columns as one register
+// holds and one window reaches.
+TColumnMap::TBlock TColumnMap::blockAt(int From) const
+{
+    TBlock block{};
+    block.Column = From;
+    block.Start = Offsets_[From];
+    const int most = std::min(From + blockColumns(), Last_ + 1);
+    int to = From + 1;
+    while (to < most && static_cast<std::int64_t>(Offsets_[to]) - block.Start + PixelBytes_ <= WindowBytes)
+        ++to;
+    block.Vector = to - From >= std::min(MinVectorColumns, Last_ + 1 - From);
+    block.Columns = block.Vector ? to - From : most - From;
+    return block;
+}
+
 void TColumnMap::buildBlocks()
 {
-    const int perBlock = blockColumns();
-    const int columns = Last_ - First_ + 1;
-    const std::size_t count = static_cast<std::size_t>((columns + perBlock - 1) / perBlock);
+    std::size_t count = 0;
+    for (int from = First_; from <= Last_; from += blockAt(from).Columns)
+        ++count;
     Blocks_ = static_cast<TBlock*>(platform::AllocZeroed(sizeof(TBlock) * count));
     if (Blocks_ == nullptr)
         return; // column by column then
     BlockCount_ = count;
+    const auto bits = [](std::int64_t n) {
+        return n >= 64 ? ~std::uint64_t(0) : n <= 0 ? std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+    };
+    const TBlock* previousVector = nullptr;
+    int from = First_;
     for (std::size_t b = 0; b < count; ++b) {
         TBlock& block = Blocks_[b];
-        const int from = First_ + static_cast<int>(b) * perBlock;
-        const int to = std::min(from + perBlock, Last_ + 1);
-        block.Column = from;
-        block.Start = Offsets_[from];
-        const std::int64_t window = static_cast<std::int64_t>(Offsets_[to - 1]) - block.Start + PixelBytes_;
-        block.Vector = window <= WindowBytes;
+        block = blockAt(from);
+        from += block.Columns;
         if (!block.Vector)
             continue;
-        for (int i = from; i < to; ++i)
+        for (int i = 0; i < block.Columns; ++i)
             for (int k = 0; k < PixelBytes_; ++k)
-                block.Order[PixelBytes_ * (i - from) + k] = static_cast<std::uint8_t>(Offsets_[i] - block.Start + k);
-        const auto bits = [](std::int64_t n) {
-            return n >= 64 ? ~std::uint64_t(0) : n <= 0 ? std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
-        };
+                block.Order[PixelBytes_ * i + k] =
+                    static_cast<std::uint8_t>(Offsets_[block.Column + i] - block.Start + k);
+        const std::int64_t window =
+            static_cast<std::int64_t>(Offsets_[block.Column + block.Columns - 1]) - block.Start + PixelBytes_;
         block.LoadLow = bits(window);
         block.LoadHigh = bits(window - 64);
-        block.Store = bits(static_cast<std::int64_t>(PixelBytes_) * (to - from));
+        block.Store = bits(static_cast<std::int64_t>(PixelBytes_) * block.Columns);
+        block.SameOrder =
+            previousVector != nullptr && std::memcmp(previousVector->Order, block.Order, sizeof block.Order) == 0;
+        previousVector = &block;
     }
 }
 
 int TColumnMap::blockColumns() const
 {
-    // As many pixels as fill one 64-byte register: 16 of 3 bytes (48 used), 64 of 1.
-    return PixelBytes_ == 3 ? 16 : 64;
+    // As many pixels as fit into one 64-byte register: 21 of 3 bytes, 64 of 1.
+    return 64 / PixelBytes_;
 }
 
 std::int64_t TColumnMap::SourceBegin() const
@@ -204,7 +229,7 @@ void TColumnMap::copyRun(const std::uint8_t* Source, std::uint8_t* Buffer, const
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBlocks(
     const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
 {
-    const int perBlock = blockColumns();
+    __m512i order = _mm512_setzero_si512();
     for (std::size_t b = 0; b < BlockCount_; ++b) {
         const TBlock& block = Blocks_[b];
         if (Upcoming != nullptr) {
@@ -215,11 +240,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBloc
             const std::uint8_t* window = Source + block.Start;
             const __m512i low = _mm512_maskz_loadu_epi8(block.LoadLow, window);
             const __m512i high = _mm512_maskz_loadu_epi8(block.LoadHigh, window + 64);
-            const __m512i picked = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(block.Order), high);
+            if (!block.SameOrder)
+                order = _mm512_loadu_si512(block.Order);
+            const __m512i picked = _mm512_permutex2var_epi8(low, order, high);
             _mm512_mask_storeu_epi8(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * block.Column, block.Store,
                                     picked);
         } else {
-            copyColumns(Source, Buffer, block.Column, std::min(block.Column + perBlock, Last_ + 1), Upcoming);
+            copyColumns(Source, Buffer, block.Column, block.Column + block.Columns, Upcoming);
         }
     }
 }

@@ -38,6 +38,7 @@ public:
 private:
     // Columns that the vector path moves together, and their byte shuffle.
     struct TBlock;
+    TBlock blockAt(int From) const;
     void buildBlocks();
     int blockColumns() const;
     void copyColumns(const std::uint8_t* Source, std::uint8_t* Buffer, int From, int To,
