@@ -263,10 +263,11 @@ __attribute__((target("avx2"))) void span8Avx2(const std::uint8_t* row, int x0, 
 }
 
 // 8 bits with AVX-512 VBMI: the colour table is split into its four byte
-// planes (blue, green, red, alpha), four registers of 64 entries each. Sixty-
-// four indices are looked up in all four planes at once (two two-register
-// byte permutes per plane, chosen between by the index's top bit), and the
-// planes are woven back into sixty-four words by byte and word unpacks.
+// planes (blue, green, red, alpha), four registers of 64 entries each.
+// Sixty-four indices are looked up in all four planes at once (two
+// two-register byte permutes per plane, chosen between by the index's top
+// bit), and the planes are woven back into sixty-four words by byte and word
+// unpacks.
 //
 // The unpacks work within 16-byte lanes; the indices are first reordered so
 // that what they weave comes out in pixel order: position 16 L + 4 j + r
