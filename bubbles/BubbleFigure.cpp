@@ -3,8 +3,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -27,23 +31,179 @@ void drawShape(QPainter& painter, bool roundRect, const QRectF& box, qreal corne
         painter.drawEllipse(box);
 }
 
+// A body with a one-pixel outline is drawn from its rows rather than by
+// stroking: a stroked hairline and a filled shape of the same box cover
+// different pixels, so a covering shape filled on the box would paint over
+// parts of the outline, and stop short of it elsewhere. Here the body is the
+// set of pixels whose centres lie inside its shape inscribed in the pixels
+// of its box (Width x Height pixels, both ways round the same); its outline
+// is every pixel of that set with a neighbour outside it (to the left, right,
+// above or below), its inside is the rest. The inside touches the picture
+// nowhere, so covering exactly the inside keeps the outline closed.
+class TThinBody {
+public:
+    TThinBody(std::int64_t width, std::int64_t height, bool roundRect)
+        : FWidth(width), FHeight(height)
+    {
+        // The corner ellipse of a rounded body, 20 x 20 around its outline's
+        // centre line, is 21 x 21 pixels; at most the whole side.
+        const double radius = roundRect ? kCornerRadius + 0.5 : std::numeric_limits<double>::infinity();
+        FRadiusX = std::min(radius, width / 2.0);
+        FRadiusY = std::min(radius, height / 2.0);
+    }
+
+    // The first pixel of row `row` (0 .. height - 1) that belongs to the
+    // body; the row is symmetric, its last pixel is width - 1 - first.
+    std::int64_t First(std::int64_t row) const
+    {
+        const double centre = row + 0.5;
+        double fromCorner = 0; // how far the row lies into a corner, vertically
+        if (centre < FRadiusY)
+            fromCorner = FRadiusY - centre;
+        else if (centre > FHeight - FRadiusY)
+            fromCorner = centre - (FHeight - FRadiusY);
+        if (fromCorner <= 0)
+            return 0;
+        // How far the edge lies inside the corner's side: rx (1 - sqrt(1 - t²)),
+        // written so that it stays exact for huge radii.
+        const double t = std::min(fromCorner / FRadiusY, 1.0);
+        const double inset = FRadiusX * t * t / (1.0 + std::sqrt(1.0 - t * t));
+        // The pixel whose centre lies on the edge belongs to the body.
+        const auto first = static_cast<std::int64_t>(std::ceil(inset - 0.5 - 1e-7));
+        // Every row of the box holds at least its middle pixel(s).
+        return std::clamp<std::int64_t>(first, 0, (FWidth - 1) / 2);
+    }
+
+    // The first inside pixel of the row; the inside is empty when it lies
+    // beyond the middle.
+    std::int64_t FirstInside(std::int64_t row) const
+    {
+        if (row <= 0 || row >= FHeight - 1)
+            return FWidth;
+        return std::max({First(row) + 1, First(row - 1), First(row + 1)});
+    }
+
+    std::int64_t Width() const { return FWidth; }
+    std::int64_t Height() const { return FHeight; }
+
+private:
+    std::int64_t FWidth, FHeight;
+    double FRadiusX, FRadiusY;
+};
+
+// The rectangle of the painter's own coordinates that can show anything;
+// none (no limit known) when the painter is transformed beyond moving.
+std::optional<QRect> paintableArea(const QPainter& painter)
+{
+    if (painter.device() == nullptr || painter.transform().type() > QTransform::TxTranslate)
+        return std::nullopt;
+    QRectF area = painter.transform().inverted().mapRect(QRectF(0, 0, painter.device()->width(),
+                                                                painter.device()->height()));
+    if (painter.hasClipping())
+        area &= painter.clipBoundingRect();
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Fills the pixels first .. last (inclusive) of rows top .. bottom, clipped
+// to the area (which keeps every coordinate within the painter's range).
+void fillPixels(QPainter& painter, const QRect& area, std::int64_t first, std::int64_t last, std::int64_t top,
+                std::int64_t bottom, const QColor& colour)
+{
+    first = std::max<std::int64_t>(first, area.left());
+    last = std::min<std::int64_t>(last, area.right());
+    top = std::max<std::int64_t>(top, area.top());
+    bottom = std::min<std::int64_t>(bottom, area.bottom());
+    if (first > last || top > bottom)
+        return;
+    painter.fillRect(QRect(static_cast<int>(first), static_cast<int>(top), static_cast<int>(last - first + 1),
+                           static_cast<int>(bottom - top + 1)),
+                     colour);
+}
+
+// Draws a thin body with the box's pixels from (left, top): its outline in
+// one colour and its inside in another, either left out when null. Rows that
+// look alike are filled together; an outline and inside of one colour are
+// filled as one.
+void drawThinBody(QPainter& painter, const TThinBody& body, std::int64_t left, std::int64_t top,
+                  const QColor* outline, const QColor* inside)
+{
+    QRect area(INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX);
+    if (const std::optional<QRect> paintable = paintableArea(painter))
+        area = *paintable;
+    const std::int64_t firstRow = std::max<std::int64_t>(0, std::int64_t(area.top()) - top);
+    const std::int64_t lastRow = std::min<std::int64_t>(body.Height() - 1, std::int64_t(area.bottom()) - top);
+    const std::int64_t last = body.Width() - 1;
+    const bool oneColour = outline != nullptr && inside != nullptr && *outline == *inside;
+
+    // A band of rows with the same first pixel and first inside pixel.
+    std::int64_t bandFrom = firstRow, bandFirst = 0, bandInside = 0;
+    const auto flush = [&](std::int64_t bandTo) {
+        if (bandTo < bandFrom)
+            return;
+        const std::int64_t y0 = top + bandFrom, y1 = top + bandTo;
+        const bool hasInside = 2 * bandInside <= last;
+        if (oneColour || (outline != nullptr && !hasInside)) {
+            fillPixels(painter, area, left + bandFirst, left + last - bandFirst, y0, y1, *outline);
+            return;
+        }
+        if (outline != nullptr) {
+            fillPixels(painter, area, left + bandFirst, left + bandInside - 1, y0, y1, *outline);
+            fillPixels(painter, area, left + last - bandInside + 1, left + last - bandFirst, y0, y1, *outline);
+        }
+        if (inside != nullptr && hasInside)
+            fillPixels(painter, area, left + bandInside, left + last - bandInside, y0, y1, *inside);
+    };
+    for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+        const std::int64_t first = body.First(row);
+        const std::int64_t firstInside = body.FirstInside(row);
+        if (row == firstRow || first != bandFirst || firstInside != bandInside) {
+            flush(row - 1);
+            bandFrom = row;
+            bandFirst = first;
+            bandInside = firstInside;
+        }
+    }
+    flush(lastRow);
+}
+
 } // namespace
 
-// In one colour (the shadow) the body is the shape grown by half the pen
-// width and filled: the same pixels as stroking and filling it, at a
-// fraction of the cost of stroking a curve with a wide pen; and the covering
-// shape would change nothing.
+// In one colour (the shadow) a body with a wide pen is the shape grown by
+// half the pen width and filled: the same pixels as stroking and filling it,
+// at a fraction of the cost of stroking a curve with a wide pen; a thin body
+// is its pixels in one colour; and the covering shape would change nothing.
 void DrawBubbleFigure(QPainter& Painter, const TBubbleGeometry& g, bool RoundRect, const QColor& Pen,
                       const QColor& Brush, int ox, int oy)
 {
     const bool oneColour = Pen == Brush;
-    if (oneColour) {
-        const qreal halfPen = std::max<qreal>(g.PenWidth, 1) / 2.0;
+    // A pen of width 0 or 1 draws a one-pixel outline.
+    const bool thin = g.PenWidth <= 1;
+    const std::int64_t bodyLeft = std::int64_t(std::min(g.Box.Left, g.Box.Right)) + ox;
+    const std::int64_t bodyTop = std::int64_t(std::min(g.Box.Top, g.Box.Bottom)) + oy;
+    const TThinBody body(std::abs(std::int64_t(g.Box.Right) - g.Box.Left) + 1,
+                         std::abs(std::int64_t(g.Box.Bottom) - g.Box.Top) + 1, RoundRect);
+
+    if (thin) {
+        // An opaque inside is painted once, by the covering shape below.
+        drawThinBody(Painter, body, bodyLeft, bodyTop, &Pen, oneColour || Brush.alpha() != 255 ? &Brush : nullptr);
+    } else if (oneColour) {
+        const qreal halfPen = g.PenWidth / 2.0;
         Painter.setPen(Qt::NoPen);
         Painter.setBrush(Pen);
         drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
                   kCornerRadius + halfPen);
     } else {
+        // A pen wider than the body leaves it no inside, and stroking a curve
+        // that tight leaves pinholes of the picture in the middle. The shape
+        // grown by a little less than half the pen lies within the stroke:
+        // filled in the pen colour beforehand it shows only through those.
+        if (2 * std::int64_t(g.HalfPen) > std::min(body.Width(), body.Height()) - 1) {
+            const qreal grow = g.PenWidth / 2.0 - 0.5;
+            Painter.setPen(Qt::NoPen);
+            Painter.setBrush(Pen);
+            drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy).adjusted(-grow, -grow, grow, grow),
+                      kCornerRadius + grow);
+        }
         Painter.setPen(QPen(Pen, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         Painter.setBrush(Brush);
         drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy));
@@ -57,10 +217,17 @@ void DrawBubbleFigure(QPainter& Painter, const TBubbleGeometry& g, bool RoundRec
     Painter.drawPolygon(tail, 3);
 
     // The covering shape hides the part of the tail inside the body, so that
-    // body and tail show one outline. Its area reaches half a pixel less far
-    // than the inset box, so a hairline outline stays visible on every side.
+    // body and tail show one outline. Under a one-pixel outline it is the
+    // body's inside, up to the outline and never on it. Under a wider one its
+    // area reaches half a pixel less far than the inset box.
+    if (oneColour)
+        return;
+    if (thin) {
+        drawThinBody(Painter, body, bodyLeft, bodyTop, nullptr, &Brush);
+        return;
+    }
     const QRectF cover = spannedBox(g.Inset, ox, oy);
-    if (!oneColour && cover.width() >= 1 && cover.height() >= 1) {
+    if (cover.width() >= 1 && cover.height() >= 1) {
         Painter.setPen(Qt::NoPen);
         drawShape(Painter, RoundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
     }

@@ -52,15 +52,19 @@ void* TDynaArray::Select(std::int32_t Index)
     return FItem;
 }
 
+// FAllocated is the size of the block in hand. After a shrink that could not
+// get its smaller block it is larger than the count needs; an element that
+// still fits into it takes no new block, and a larger block takes over the
+// whole old one.
 bool TDynaArray::Grow()
 {
     const std::uint32_t capacity = CapacityFor(Count);
-    if (capacity == FAllocated)
+    if (capacity <= FAllocated)
         return true;
     void* block = TakeBlock(capacity);
     if (block == nullptr)
         return false;
-    if (Count != 1 && FData != nullptr) {
+    if (FData != nullptr) {
         std::memcpy(block, FData, FAllocated);
         platform::FreeBlock(FData);
     }
@@ -72,7 +76,7 @@ bool TDynaArray::Grow()
 void TDynaArray::Shrink()
 {
     const std::uint32_t capacity = CapacityFor(Count);
-    if (capacity == FAllocated)
+    if (capacity >= FAllocated)
         return;
     if (Count == 0) {
         platform::FreeBlock(FData);

@@ -47,7 +47,7 @@ public:
 
 private:
     std::int32_t FIndex;
-    std::uint32_t FAllocated;
+    std::uint32_t FAllocated; // bytes of the block in hand: more than Count needs after a failed shrink
     std::uint32_t FGrowBy;
     std::int32_t FItemSize;
 

@@ -259,4 +259,89 @@ TEST_F(DynaArrayTest, FailedShrinkKeepsLargerBlockAndStillDeletes)
     EXPECT_TRUE(allZero(e, 28));
 }
 
+// Deletes whose smaller block cannot be had leave the array on its larger
+// block; every later operation must stay inside the block that exists and keep
+// the elements. Each case deletes with failing allocations (every shrink fails),
+// then adds and deletes with allocations that succeed, checking the contents
+// against a model after every step.
+TEST_F(DynaArrayTest, FailedShrinksKeepEveryLaterOperationInsideTheBlock)
+{
+    struct Case {
+        int filled;         // elements before the failing deletes
+        int failedDeletes;  // deletes from the front while no block can be had
+        int adds;           // then adds with allocations that succeed
+        int deletes;        // then deletes from the back with allocations that succeed (at most all)
+    };
+    const Case cases[] = {
+        {101, 2, 1, 0},   // the reported run: two failed shrinks, then one add
+        {101, 2, 150, 60},
+        {201, 103, 5, 100},  // failed shrinks across two steps of the storage
+        {150, 149, 300, 301}, // down to one element, up past three steps, down to none
+        {101, 101, 3, 3},    // the last delete releases the block, no allocation needed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filled << " filled, " << c.failedDeletes << " failed deletes, "
+                                        << c.adds << " adds, " << c.deletes << " deletes");
+        TDynaArray a(28, &mirror);
+        std::vector<int> model;
+        for (int i = 0; i < c.filled; ++i) {
+            static_cast<Record*>(a.Add())->v[0] = i + 1;
+            model.push_back(i + 1);
+        }
+        const auto check = [&] {
+            ASSERT_EQ(a.Count, model.size());
+            ASSERT_EQ(a.Data() == nullptr, model.empty());
+            // The block holds every element and reads zero beyond the last.
+            ASSERT_GE(a.Allocated(), model.size() * 28);
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                const auto* r = static_cast<const Record*>(a.Select(static_cast<std::int32_t>(i)));
+                ASSERT_EQ(r->v[0], model[i]) << "element " << i;
+                ASSERT_TRUE(allZero(&r->v[1], 24)) << "element " << i;
+            }
+            if (!model.empty()) {
+                ASSERT_TRUE(allZero(static_cast<std::uint8_t*>(a.Data()) + model.size() * 28,
+                                    a.Allocated() - model.size() * 28));
+            }
+        };
+
+        platform::SetAllocationFailure([](std::size_t) { return true; });
+        const std::size_t messagesBefore = messages.size();
+        for (int i = 0; i < c.failedDeletes; ++i) {
+            a.Delete(0);
+            model.erase(model.begin());
+        }
+        // Every delete that needed a smaller block said so (the last one of
+        // all frees the block and needs none).
+        EXPECT_GT(messages.size(), messagesBefore);
+        ASSERT_NO_FATAL_FAILURE(check());
+
+        platform::SetAllocationFailure({});
+        for (int i = 0; i < c.adds; ++i) {
+            void* block = a.Data();
+            const std::uint32_t allocated = a.Allocated();
+            auto* e = static_cast<Record*>(a.Add());
+            ASSERT_NE(e, nullptr);
+            ASSERT_TRUE(allZero(e, 28));
+            // An element that fits into the block in hand takes no new block.
+            if (allocated >= (model.size() + 1) * 28) {
+                ASSERT_EQ(a.Data(), block) << "add " << i;
+            }
+            EXPECT_EQ(mirror, e);
+            e->v[0] = 1000 + i;
+            model.push_back(1000 + i);
+        }
+        ASSERT_NO_FATAL_FAILURE(check());
+        for (int i = 0; i < c.deletes; ++i) {
+            a.Delete(static_cast<std::int32_t>(model.size()) - 1);
+            model.pop_back();
+        }
+        ASSERT_NO_FATAL_FAILURE(check());
+        // Back in step: the block is the one the count needs.
+        const std::uint32_t needed = model.empty() ? 0 : static_cast<std::uint32_t>((model.size() + 99) / 100 * 2800);
+        if (c.deletes > 0) {
+            EXPECT_EQ(a.Allocated(), needed);
+        }
+    }
+}
+
 } // namespace
