@@ -38,9 +38,12 @@ std::int32_t plus(std::int32_t value, std::int32_t delta)
         std::clamp<std::int64_t>(std::int64_t(value) + delta, INT32_MIN, INT32_MAX));
 }
 
-const QColor kHandleFill(0, 120, 215);
-
 } // namespace
+
+QColor HandleFillColour()
+{
+    return QColor(0, 120, 215);
+}
 
 TBubbleHandles HandlesOf(const TBubble& Bubble, std::int32_t Zoom)
 {
@@ -57,7 +60,7 @@ void DrawBubbleHandles(QPainter& Painter, const TBubbleHandles& Handles)
     Painter.save();
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setPen(QPen(Qt::white, 1));
-    Painter.setBrush(kHandleFill);
+    Painter.setBrush(HandleFillColour());
     const int side = 2 * kHandleRadius;
     for (const TViewPoint& corner : Handles.Corners)
         Painter.drawRect(corner.X - kHandleRadius, corner.Y - kHandleRadius, side, side);

@@ -6,6 +6,7 @@
 #include "BubbleGeometry.h"
 #include "BubbleList.h"
 
+#include <QColor>
 #include <Qt>
 
 #include <array>
@@ -32,7 +33,8 @@ constexpr int kHandleReach = 5;
 // The handle points of a bubble at the zoom (percent), in view pixels.
 TBubbleHandles HandlesOf(const TBubble& Bubble, std::int32_t Zoom);
 
-// Draws the handles in view pixels.
+// Draws the handles in view pixels: filled in this colour, edged in white.
+QColor HandleFillColour();
 void DrawBubbleHandles(QPainter& Painter, const TBubbleHandles& Handles);
 
 enum class TGrabKind { None, Body, Corner, Tip };
