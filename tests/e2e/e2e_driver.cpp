@@ -53,6 +53,13 @@ void step(int number, const QString& what)
     say(QStringLiteral("e2e: ") + currentStep);
 }
 
+// A step between two numbered ones.
+void step(const QString& label, const QString& what)
+{
+    currentStep = QStringLiteral("step %1 (%2)").arg(label, what);
+    say(QStringLiteral("e2e: ") + currentStep);
+}
+
 QRgb pixelAt(const QImage& image, QPoint p)
 {
     if (p.x() < 0 || p.y() < 0 || p.x() >= image.width() || p.y() >= image.height())
@@ -257,6 +264,54 @@ QRgb startAndFindView(XDesk& desk, ProgramUnderTest& app, const QString& program
     return workspace;
 }
 
+// The edit mode on the bubble of step 2, on the black 320 × 200 picture at
+// 100 %: Ctrl+E, a drag of the bubble's body, Ctrl+Z brings it back, Ctrl+Y
+// moves it again. A last Ctrl+Z and Ctrl+E leave the bubble and the mode as
+// the steps after this one expect them.
+void stepEditDragUndoRedo(XDesk& desk, ProgramUnderTest& app, const TExpectedBubble& bubble)
+{
+    step(QStringLiteral("2b"), QStringLiteral("Ctrl+E, a drag moves the bubble, Ctrl+Z brings it back, Ctrl+Y moves it again"));
+    const QSize size(320, 200);
+    const QPoint by(-30, -30);
+    TExpectedBubble moved = bubble;
+    moved.Left += by.x();
+    moved.Right += by.x();
+    moved.TipX += by.x();
+    moved.Top += by.y();
+    moved.Bottom += by.y();
+    moved.TipY += by.y();
+    // Inside the bubble where it is, outside where it is moved to.
+    const QPoint leftBehind(bubble.R() - 10, bubble.Centre().y());
+    const auto shows = [&](const TExpectedBubble& expected, bool leftBehindWhite) {
+        return [&app, &size, expected, leftBehind, leftBehindWhite](const QImage& s) {
+            const QImage view = app.ViewPixels(s, size);
+            QStringList problems = CheckBubble(view, expected, std::nullopt, FontPixels);
+            const QRgb spot = pixelAt(view, leftBehind);
+            if (leftBehindWhite ? !IsWhite(spot) : !IsBlack(spot))
+                problems << QStringLiteral("view: %1 at (%2,%3), expected %4")
+                                .arg(Describe(spot))
+                                .arg(leftBehind.x())
+                                .arg(leftBehind.y())
+                                .arg(leftBehindWhite ? QStringLiteral("the bubble's white") : QStringLiteral("the black picture"));
+            return problems;
+        };
+    };
+
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+    app.DragBody(bubble.Centre(), bubble.Centre() + by);
+    app.PollScreen(QStringLiteral("bubble dragged in the edit mode"), 5000, shows(moved, false));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the drag undone"), 5000, shows(bubble, true));
+    desk.Key(QStringLiteral("ctrl+y"));
+    app.PollScreen(QStringLiteral("the drag redone"), 5000, shows(moved, false));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the drag undone again"), 5000, shows(bubble, true));
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+}
+
 void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
 {
     ProgramUnderTest app(desk, shots);
@@ -283,6 +338,8 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
             problems << CheckBubble(viewOf(s, {320, 200}), first, std::nullopt, FontPixels, &inkAt100);
             return problems;
         });
+
+        stepEditDragUndoRedo(desk, app, first);
 
         step(3, QStringLiteral("zoom 200 shows picture and bubble twice as large"));
         app.SetZoom(200);
