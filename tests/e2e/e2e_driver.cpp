@@ -4,8 +4,9 @@
 //
 //   e2e_driver --program <plauderwolke> --failures <folder>
 //       the end-to-end test; a failed run leaves its screenshots in <folder>
-//   e2e_driver --program <plauderwolke> --screenshot <file.png>
+//   e2e_driver --program <plauderwolke> --screenshot <file.png> [--screenshot-edit]
 //       places a few bubbles on a painted landscape and saves the window
+//       (with --screenshot-edit in the edit mode, a bubble selected)
 //
 // Run it under xvfb-run with a 1280 × 1024 screen; there is no window manager,
 // so windows are focused with xdotool and closed with the WM_DELETE_WINDOW
@@ -445,7 +446,8 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
     }
 }
 
-void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out)
+void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out,
+                    bool withHandles)
 {
     ProgramUnderTest app(desk, shots);
     step(1, QStringLiteral("start"));
@@ -475,6 +477,13 @@ void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const Q
     for (const Bubble& b : bubbles) {
         app.DragBody(b.Press, b.Release);
         app.PlaceTipAndText(b.Tip, b.Text);
+    }
+    if (withHandles) {
+        // The edit mode with the second bubble selected.
+        desk.Focus(app.MainWindow());
+        desk.Key(QStringLiteral("ctrl+e"));
+        XDesk::Pause(200);
+        desk.ClickAt(app.View((bubbles[1].Press + bubbles[1].Release) / 2));
     }
     // Away from the window, so that nothing shows a hover.
     desk.MoveTo({1279, 1023});
@@ -526,12 +535,15 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Make the program's screenshot instead of testing."),
                                               QStringLiteral("file"));
+    const QCommandLineOption handlesOption(QStringLiteral("screenshot-edit"),
+                                           QStringLiteral("The screenshot in the edit mode, a bubble selected."));
     const QCommandLineOption keepOption(QStringLiteral("keep-work"),
                                         QStringLiteral("Keep the work folder (pictures, the program's log)."));
     parser.addOption(programOption);
     parser.addOption(failuresOption);
     parser.addOption(keepOption);
     parser.addOption(screenshotOption);
+    parser.addOption(handlesOption);
     parser.process(application);
     if (!parser.isSet(programOption)) {
         say(QStringLiteral("e2e: --program is required"));
@@ -555,7 +567,8 @@ int main(int argc, char** argv)
     try {
         XDesk desk;
         if (parser.isSet(screenshotOption))
-            makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
+            makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath(),
+                           parser.isSet(handlesOption));
         else
             runTest(desk, shots, program, work.path());
     } catch (const std::exception& failure) {
