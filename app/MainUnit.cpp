@@ -234,6 +234,8 @@ void TMainForm::CreateControls()
     Font.setWeight(QFont::Normal);
     Font.setStyle(QFont::StyleNormal);
     FontColor = palette().color(QPalette::WindowText);
+
+    CreateEditControls();
 }
 
 void TMainForm::ConnectHandlers()
@@ -269,6 +271,8 @@ void TMainForm::ConnectHandlers()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     keep(connect(escape, &QShortcut::activated, DelBtn, &QPushButton::click));
+
+    ConnectEditHandlers();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -428,7 +432,7 @@ void TMainForm::OpenBtnClick(QObject*)
         failed.exec();
         return;
     }
-    deldib(FPicture);
+    KeepPictureForUndo(); // the history takes the old picture over
     FPicture = picture;
     FBubbles->First();
     while (FBubbles->Next())
@@ -516,6 +520,7 @@ void TMainForm::PaintBox1Paint(QObject*)
     // A direct call has just composed this state: its repaint only shows it.
     if (canvas != nullptr && FBufferShown) {
         canvas->drawImage(0, 0, FBuffer);
+        PaintEditHandles(*canvas);
         return;
     }
 
@@ -543,6 +548,7 @@ void TMainForm::PaintBox1Paint(QObject*)
 
     if (canvas != nullptr) {
         canvas->drawImage(0, 0, FBuffer);
+        PaintEditHandles(*canvas);
     } else {
         FBufferShown = true;
         PaintBox1->repaint();
@@ -578,6 +584,10 @@ void TMainForm::SelectLast()
 
 void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    if (EditModeOn()) {
+        EditMouseDown(X, Y);
+        return;
+    }
     if (FDragging || FAwaitingTip)
         return;
     FDragging = true;
@@ -590,10 +600,15 @@ void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifi
     }
     SetRectFromAnchorTo(X, Y);
     SetTipTo(X, Y);
+    UpdateUndoButtons();
 }
 
 void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 {
+    if (EditModeOn()) {
+        EditMouseMove(X, Y);
+        return;
+    }
     if (FDragging) {
         SelectLast();
         SetRectFromAnchorTo(X, Y);
@@ -608,6 +623,10 @@ void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y
 
 void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    if (EditModeOn()) {
+        EditMouseUp(X, Y);
+        return;
+    }
     if (FDragging) {
         FDragging = false;
         SelectLast();
@@ -624,6 +643,7 @@ void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifier
         TextForm->exec();
         // The walk of every redraw ends on the last bubble, the one in hand.
         FCurrent->Text = TextForm->NewMemoText();
+        NoteBubblePlaced();
         PaintBox1Paint(this);
     }
 }
@@ -632,9 +652,11 @@ void TMainForm::DelBtnClick(QObject*)
 {
     if (FBubbles->Count == 0)
         return;
+    const bool wasPlacing = FDragging || FAwaitingTip;
     FDragging = false;
     FAwaitingTip = false;
     SelectLast();
+    NoteLastBubbleRemoving(wasPlacing);
     std::free(FCurrent->Text);
     FCurrent->Text = nullptr;
     FBubbles->Delete(static_cast<std::int32_t>(FBubbles->Count) - 1);
@@ -645,12 +667,15 @@ void TMainForm::EditLastBtnClick(QObject*)
 {
     if (FBubbles->Count == 0)
         return;
+    const bool wasPlacing = FDragging || FAwaitingTip;
     FDragging = false;
     FAwaitingTip = false;
     SelectLast();
+    const TKeptText before = KeepText(FCurrent->Text);
     TextForm->SetMemoText(FCurrent->Text);
     TextForm->exec();
     std::free(FCurrent->Text);
     FCurrent->Text = TextForm->NewMemoText();
+    NoteLastBubbleText(wasPlacing, before);
     PaintBox1Paint(this);
 }

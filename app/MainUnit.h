@@ -1,5 +1,8 @@
 #pragma once
 // MainUnit: the main window with its tool panel, option controls and view.
+// The edit mode and the undo history are in MainUnit_Edit.cpp.
+#include "BubbleHistory.h"
+#include "BubbleSelection.h"
 #include "TBubble.h"
 #include "TDib.h"
 #include "ViewComposer.h"
@@ -18,6 +21,7 @@ class QFileDialog;
 class QFontDialog;
 class QFrame;
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QStatusBar;
 class TBitBtnXP;
@@ -56,6 +60,9 @@ public:
     TBitBtnXP* DelBtn;
     TBitBtnXP* EditLastBtn;
     QCheckBox* RoundRectCheck;
+    QCheckBox* EditModeCheck;  // "Blasen bearbeiten": the edit mode
+    TBitBtnXP* UndoBtn;        // "Rückgängig"
+    TBitBtnXP* RedoBtn;        // "Wiederholen"
     QStatusBar* StatusBar1;
     QScrollArea* ScrollBox1;
     TPaintBox* PaintBox1;
@@ -106,10 +113,21 @@ public:
     void DelBtnClick(QObject* Sender);
     void EditLastBtnClick(QObject* Sender);
 
+    // The edit mode and the undo history (MainUnit_Edit.cpp).
+    void EditModeCheckClick(QObject* Sender);
+    void UndoBtnClick(QObject* Sender);
+    void RedoBtnClick(QObject* Sender);
+    void PaintBox1DblClick(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PaintBox1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Handled);
+    // The selected bubble, -1 for none; the steps that can be undone.
+    int SelectedBubble() const { return FSelection.Selected(); }
+    const TBubbleHistory& History() const { return FHistory; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -125,12 +143,37 @@ private:
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
 
+    // The edit mode and the undo history (MainUnit_Edit.cpp).
+    void CreateEditControls();
+    void ConnectEditHandlers();
+    bool EditModeOn() const;
+    void EditMouseDown(int X, int Y);
+    void EditMouseMove(int X, int Y);
+    void EditMouseUp(int X, int Y);
+    // Ends a drag of the edit mode; what it changed becomes one step.
+    void EndEditDrag();
+    // The text dialog for bubble Index, as edit-last shows it for the last one.
+    void EditBubbleText(int Index);
+    void ReorderSelected(TOrderStep Step);
+    void DeleteSelected();
+    // The handles of the selected bubble, over the view, in view pixels.
+    void PaintEditHandles(QPainter& Canvas);
+    // Told by the placing, deleting and opening of the default mode.
+    void NoteBubblePlaced();
+    void NoteLastBubbleRemoving(bool WasPlacing);
+    void NoteLastBubbleText(bool WasPlacing, const TKeptText& Before);
+    void KeepPictureForUndo();
+    void AfterHistoryStep(const THistoryResult& Result);
+    void UpdateUndoButtons();
+
     bool FPlaced = false;           // placed on the screen once
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
     TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames
     bool FBufferShown = false;  // a direct redraw is showing the frame it composed
     QSize FFailedView;          // the view size whose buffer could not be had
+    TBubbleSelection FSelection; // the edit mode's selected bubble and drag
+    TBubbleHistory FHistory;     // every change of the bubbles, for undo and redo
 };
 
 // The main window of the program, made first at start-up.

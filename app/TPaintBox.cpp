@@ -1,5 +1,6 @@
 #include "TPaintBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,4 +48,22 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     emit MouseUp(event->button(), event->modifiers(), pixel(event->position().x()),
                  pixel(event->position().y()));
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click is a press like any other.
+    mousePressEvent(event);
+    emit DoubleClick(event->button(), event->modifiers(), pixel(event->position().x()),
+                     pixel(event->position().y()));
+}
+
+void TPaintBox::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    emit KeyDown(event->key(), event->modifiers(), &handled);
+    if (handled)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -4,8 +4,9 @@
 //
 //   e2e_driver --program <plauderwolke> --failures <folder>
 //       the end-to-end test; a failed run leaves its screenshots in <folder>
-//   e2e_driver --program <plauderwolke> --screenshot <file.png>
+//   e2e_driver --program <plauderwolke> --screenshot <file.png> [--screenshot-edit]
 //       places a few bubbles on a painted landscape and saves the window
+//       (with --screenshot-edit in the edit mode, a bubble selected)
 //
 // Run it under xvfb-run with a 1280 × 1024 screen; there is no window manager,
 // so windows are focused with xdotool and closed with the WM_DELETE_WINDOW
@@ -50,6 +51,13 @@ QString currentStep;
 void step(int number, const QString& what)
 {
     currentStep = QStringLiteral("step %1 (%2)").arg(number).arg(what);
+    say(QStringLiteral("e2e: ") + currentStep);
+}
+
+// A step between two numbered ones.
+void step(const QString& label, const QString& what)
+{
+    currentStep = QStringLiteral("step %1 (%2)").arg(label, what);
     say(QStringLiteral("e2e: ") + currentStep);
 }
 
@@ -257,6 +265,54 @@ QRgb startAndFindView(XDesk& desk, ProgramUnderTest& app, const QString& program
     return workspace;
 }
 
+// The edit mode on the bubble of step 2, on the black 320 × 200 picture at
+// 100 %: Ctrl+E, a drag of the bubble's body, Ctrl+Z brings it back, Ctrl+Y
+// moves it again. A last Ctrl+Z and Ctrl+E leave the bubble and the mode as
+// the steps after this one expect them.
+void stepEditDragUndoRedo(XDesk& desk, ProgramUnderTest& app, const TExpectedBubble& bubble)
+{
+    step(QStringLiteral("2b"), QStringLiteral("Ctrl+E, a drag moves the bubble, Ctrl+Z brings it back, Ctrl+Y moves it again"));
+    const QSize size(320, 200);
+    const QPoint by(-30, -30);
+    TExpectedBubble moved = bubble;
+    moved.Left += by.x();
+    moved.Right += by.x();
+    moved.TipX += by.x();
+    moved.Top += by.y();
+    moved.Bottom += by.y();
+    moved.TipY += by.y();
+    // Inside the bubble where it is, outside where it is moved to.
+    const QPoint leftBehind(bubble.R() - 10, bubble.Centre().y());
+    const auto shows = [&](const TExpectedBubble& expected, bool leftBehindWhite) {
+        return [&app, &size, expected, leftBehind, leftBehindWhite](const QImage& s) {
+            const QImage view = app.ViewPixels(s, size);
+            QStringList problems = CheckBubble(view, expected, std::nullopt, FontPixels);
+            const QRgb spot = pixelAt(view, leftBehind);
+            if (leftBehindWhite ? !IsWhite(spot) : !IsBlack(spot))
+                problems << QStringLiteral("view: %1 at (%2,%3), expected %4")
+                                .arg(Describe(spot))
+                                .arg(leftBehind.x())
+                                .arg(leftBehind.y())
+                                .arg(leftBehindWhite ? QStringLiteral("the bubble's white") : QStringLiteral("the black picture"));
+            return problems;
+        };
+    };
+
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+    app.DragBody(bubble.Centre(), bubble.Centre() + by);
+    app.PollScreen(QStringLiteral("bubble dragged in the edit mode"), 5000, shows(moved, false));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the drag undone"), 5000, shows(bubble, true));
+    desk.Key(QStringLiteral("ctrl+y"));
+    app.PollScreen(QStringLiteral("the drag redone"), 5000, shows(moved, false));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the drag undone again"), 5000, shows(bubble, true));
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+}
+
 void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
 {
     ProgramUnderTest app(desk, shots);
@@ -283,6 +339,8 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
             problems << CheckBubble(viewOf(s, {320, 200}), first, std::nullopt, FontPixels, &inkAt100);
             return problems;
         });
+
+        stepEditDragUndoRedo(desk, app, first);
 
         step(3, QStringLiteral("zoom 200 shows picture and bubble twice as large"));
         app.SetZoom(200);
@@ -388,7 +446,8 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
     }
 }
 
-void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out)
+void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out,
+                    bool withHandles)
 {
     ProgramUnderTest app(desk, shots);
     step(1, QStringLiteral("start"));
@@ -418,6 +477,13 @@ void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const Q
     for (const Bubble& b : bubbles) {
         app.DragBody(b.Press, b.Release);
         app.PlaceTipAndText(b.Tip, b.Text);
+    }
+    if (withHandles) {
+        // The edit mode with the second bubble selected.
+        desk.Focus(app.MainWindow());
+        desk.Key(QStringLiteral("ctrl+e"));
+        XDesk::Pause(200);
+        desk.ClickAt(app.View((bubbles[1].Press + bubbles[1].Release) / 2));
     }
     // Away from the window, so that nothing shows a hover.
     desk.MoveTo({1279, 1023});
@@ -469,12 +535,15 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Make the program's screenshot instead of testing."),
                                               QStringLiteral("file"));
+    const QCommandLineOption handlesOption(QStringLiteral("screenshot-edit"),
+                                           QStringLiteral("The screenshot in the edit mode, a bubble selected."));
     const QCommandLineOption keepOption(QStringLiteral("keep-work"),
                                         QStringLiteral("Keep the work folder (pictures, the program's log)."));
     parser.addOption(programOption);
     parser.addOption(failuresOption);
     parser.addOption(keepOption);
     parser.addOption(screenshotOption);
+    parser.addOption(handlesOption);
     parser.process(application);
     if (!parser.isSet(programOption)) {
         say(QStringLiteral("e2e: --program is required"));
@@ -498,7 +567,8 @@ int main(int argc, char** argv)
     try {
         XDesk desk;
         if (parser.isSet(screenshotOption))
-            makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
+            makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath(),
+                           parser.isSet(handlesOption));
         else
             runTest(desk, shots, program, work.path());
     } catch (const std::exception& failure) {

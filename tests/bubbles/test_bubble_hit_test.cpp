@@ -1,0 +1,186 @@
+// Which bubble a view pixel belongs to: a table of points, and agreement with
+// the pixels the composition draws.
+#include "BubbleHitTest.h"
+
+#include "Bildkern2.h"
+#include "BubbleList.h"
+#include "TDynaArray.h"
+#include "ViewComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shape {
+    int l, t, r, b, tx, ty;
+};
+
+// A list of bubbles without texts; frees nothing because it holds none.
+class List {
+public:
+    explicit List(const std::vector<Shape>& shapes)
+    {
+        for (const Shape& s : shapes) {
+            auto* bubble = static_cast<PBubble>(array.Add());
+            *bubble = TBubble{s.l, s.t, s.r, s.b, s.tx, s.ty, nullptr};
+        }
+    }
+    PBubble current = nullptr;
+    TDynaArray array{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+};
+
+TViewOptions options(int zoom, int penW, bool roundRect)
+{
+    TViewOptions o;
+    o.Zoom = zoom;
+    o.PenW = penW;
+    o.RoundRect = roundRect;
+    return o;
+}
+
+const Shape A{10, 10, 60, 40, 80, 70};
+const Shape AReversed{60, 40, 10, 10, 80, 70};
+const Shape B{40, 20, 100, 60, 120, 10};
+const Shape Far{150, 150, 190, 180, 200, 190};
+
+struct HitCase {
+    const char* name;
+    std::vector<Shape> bubbles;
+    int zoom, penW;
+    bool roundRect;
+    TViewPoint point;
+    int expected;
+};
+
+const HitCase kHitCases[] = {
+    {"inside the only body", {A}, 100, 2, false, {35, 25}, 0},
+    {"nowhere", {A}, 100, 2, false, {3, 3}, -1},
+    {"where two overlap: the later one", {A, B}, 100, 2, false, {50, 30}, 1},
+    {"the same place, order swapped", {B, A}, 100, 2, false, {50, 30}, 1},
+    {"the lower one where the upper is not", {A, B}, 100, 2, false, {20, 25}, 0},
+    {"on the tail near its tip", {A}, 100, 2, false, {78, 68}, 0},
+    {"beside the tail", {A}, 100, 2, false, {70, 45}, -1},
+    {"in the shadow only", {A}, 100, 2, false, {63, 29}, -1},
+    {"box corner: outside the ellipse", {A}, 100, 2, false, {12, 12}, -1},
+    {"box corner: inside the rounded rectangle", {A}, 100, 2, true, {12, 12}, 0},
+    {"the corner's very tip stays outside the rounding", {A}, 100, 2, true, {8, 8}, -1},
+    {"corners stored the other way round", {AReversed}, 100, 2, false, {35, 25}, 0},
+    {"reversed: its corner still outside", {AReversed}, 100, 2, false, {12, 12}, -1},
+    {"on the outline of a wide pen", {A}, 100, 10, false, {64, 25}, 0},
+    {"the same point, thin pen", {A}, 100, 2, false, {64, 25}, -1},
+    {"zoom 200: the body twice as large", {A}, 200, 2, false, {110, 50}, 0},
+    {"zoom 100: the same view point misses", {A}, 100, 2, false, {110, 50}, -1},
+    {"zoom 50", {Far}, 50, 2, false, {85, 82}, 0},
+    {"zoom 50: the picture point misses", {Far}, 50, 2, false, {170, 165}, -1},
+};
+
+class HitTable : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HitTable, TopmostBubbleAt)
+{
+    const HitCase& c = GetParam();
+    List list(c.bubbles);
+    EXPECT_EQ(TopmostBubbleAt(list.array, options(c.zoom, c.penW, c.roundRect), 1, c.point), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, HitTable, ::testing::ValuesIn(kHitCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+TEST(HitTest, EmptyListHasNoBubble)
+{
+    List list({});
+    EXPECT_EQ(TopmostBubbleAt(list.array, options(100, 2, false), 1, {0, 0}), -1);
+}
+
+// The hit test agrees with the drawing: every pixel the composition draws
+// for a bubble is a hit, and every hit lies within two pixels of a drawn one.
+struct DrawnCase {
+    const char* name;
+    Shape shape;
+    int zoom, penW;
+    bool roundRect;
+};
+
+const DrawnCase kDrawnCases[] = {
+    {"ellipse", {20, 20, 90, 60, 110, 95}, 100, 2, false},
+    {"rounded rectangle", {20, 20, 90, 60, 110, 95}, 100, 2, true},
+    {"wide pen", {20, 20, 90, 60, 30, 100}, 100, 9, false},
+    {"reversed corners, tip inside", {90, 60, 20, 20, 50, 45}, 100, 3, true},
+    {"zoom 150", {10, 10, 60, 40, 70, 65}, 150, 2, false},
+    {"zoom 40, hairline", {30, 30, 200, 150, 280, 40}, 40, 2, true},
+    {"a point-sized body", {60, 60, 60, 60, 100, 20}, 100, 2, false},
+};
+
+class DrawnTable : public ::testing::TestWithParam<DrawnCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_bubble_hit_test";
+        static char* argv[] = {name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            new QGuiApplication(argc, argv);
+    }
+};
+
+TEST_P(DrawnTable, AgreesWithThePixels)
+{
+    const DrawnCase& c = GetParam();
+    List list({c.shape});
+    TDib picture = newdib(130, 110, 24, nullptr, 0); // black
+    TViewOptions o = options(c.zoom, c.penW, c.roundRect);
+    o.Shadow = false;
+    o.Fill = Qt::white;
+    o.Outline = Qt::red;
+    TCanvasState canvas;
+    QImage view;
+    SizeViewBuffer(view, ViewSizeFor(picture, c.zoom));
+    ComposeView(view, picture, list.array, o, canvas);
+    deldib(picture);
+
+    const auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
+    };
+    int drawnCount = 0, strayHits = 0, missed = 0;
+    std::string firstProblem;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            const bool hit = TopmostBubbleAt(list.array, o, 1, {x, y}) == 0;
+            if (drawn(x, y)) {
+                ++drawnCount;
+                if (!hit && missed++ == 0)
+                    firstProblem = "drawn but missed at " + std::to_string(x) + "," + std::to_string(y);
+                continue;
+            }
+            if (!hit)
+                continue;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = drawn(x + dx, y + dy);
+            if (!near && strayHits++ == 0)
+                firstProblem = "hit far from the drawing at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    EXPECT_GT(drawnCount, 0);
+    EXPECT_EQ(missed, 0) << firstProblem;
+    EXPECT_EQ(strayHits, 0) << firstProblem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DrawnTable, ::testing::ValuesIn(kDrawnCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+} // namespace
