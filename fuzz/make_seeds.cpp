@@ -69,6 +69,75 @@ QByteArray tga(const QImage& image)
     return out;
 }
 
+// Colour-mapped Targa (image type 1, or 9 run-length encoded) of the palette
+// picture's indices: the map in entries of 24 or 16 bits.
+QByteArray mappedTga(const QImage& palette, bool runLength, int entryBits, bool topFirst)
+{
+    QByteArray out(18, '\0');
+    out[1] = 1;
+    out[2] = char(runLength ? 9 : 1);
+    out[5] = char(palette.colorCount() & 0xFF);
+    out[6] = char(palette.colorCount() >> 8);
+    out[7] = char(entryBits);
+    out[12] = char(palette.width());
+    out[14] = char(palette.height());
+    out[16] = 8;
+    out[17] = char(topFirst ? 0x20 : 0);
+    for (QRgb c : palette.colorTable()) {
+        if (entryBits == 16) {
+            const int value = (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3;
+            out.append(char(value & 0xFF)).append(char(value >> 8));
+        } else {
+            out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+    }
+    for (int row = 0; row < palette.height(); ++row) {
+        const uchar* line = palette.constScanLine(topFirst ? row : palette.height() - 1 - row);
+        for (int x = 0; x < palette.width();) {
+            int same = 1;
+            while (runLength && x + same < palette.width() && same < 128 && line[x + same] == line[x])
+                ++same;
+            if (runLength)
+                out.append(char(same > 1 ? 0x80 | (same - 1) : 0));
+            out.append(char(line[x]));
+            x += runLength ? same : 1;
+        }
+    }
+    return out;
+}
+
+// An 8-bit run-length encoded bitmap that moves over pixels, ends lines
+// early and ends before its last row.
+QByteArray rleBitmap()
+{
+    QByteArray out("BM\x4C\x00\x00\x00\x00\x00\x00\x00\x3E\x00\x00\x00", 14);
+    out.append("\x28\x00\x00\x00\x08\x00\x00\x00\x04\x00\x00\x00\x01\x00\x08\x00"
+               "\x01\x00\x00\x00\x0E\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+               "\x02\x00\x00\x00\x00\x00\x00\x00", 40);
+    out.append("\x20\x40\xC0\x00\xF0\xE0\x10\x00", 8);
+    out.append("\x03\x01\x00\x00\x00\x02\x02\x00\x02\x01\x00\x00\x00\x01", 14);
+    return out;
+}
+
+// A 16-bit RGB PNG with a transparent colour (tRNS).
+QByteArray deepPngWithKey(const QImage& colour)
+{
+    QByteArray png = encode(colour.convertToFormat(QImage::Format_RGBX64), "png");
+    if (png.size() < 33)
+        return {};
+    const QByteArray body = QByteArray("tRNS", 4) + QByteArray::fromHex("000000000000");
+    unsigned crc = 0xFFFFFFFFu;
+    for (char ch : body) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray chunk = QByteArray::fromHex("00000006") + body;
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return png.insert(33, chunk);
+}
+
 // Two 4 x 2 frames over a four-colour table; LZW codes of three bits, a clear
 // code before every second index.
 QByteArray gif()
@@ -153,6 +222,13 @@ int main(int argc, char** argv)
         {"text.ppm", QByteArray("P3\n3 2\n255\n255 0 0 0 255 0 0 0 255\n9 9 9 128 128 128 250 250 250\n")},
         {"icon.ico", encode(colour, "ico")},
         {"colour.tga", tga(opaque)},
+        {"mapped.tga", mappedTga(palette, false, 24, false)},
+        {"mapped-rle.tga", mappedTga(palette, true, 16, true)},
+        {"endless.jpg", encode(opaque, "jpeg").chopped(2)},
+        {"endless-progressive.jpg",
+         encode(opaque, "jpeg", [](QImageWriter& w) { w.setProgressiveScanWrite(true); }).chopped(2)},
+        {"rle8.bmp", rleBitmap()},
+        {"deep-key.png", deepPngWithKey(opaque)},
         {"pixmap.xpm", encode(palette, "xpm")},
         {"bitmap.xbm", encode(mono, "xbm")},
         {"bitmap.wbmp", encode(mono, "wbmp")},

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class QImage;
 
 namespace bildkern2 {
 
@@ -40,6 +43,68 @@ inline bool claimPlausible(std::int64_t decodedBytes, std::size_t fileBytes)
 // reading: plausible for the file's size and within our limit.
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
 
+// --- reading files (Bildkern2File.cpp, Bildkern2Sniff.cpp) ---
+
+// Our largest picture, stored plainly at eight bytes a pixel (16-bit RGBA),
+// takes 2 GiB; files of more than twice that are not read.
+constexpr std::uint64_t MaxFileBytes = std::uint64_t(MaxDecodedBytes) * 4;
+
+// A whole picture file in memory of its own, and the format its first bytes
+// name (a name Qt's image readers know, such as "png").
+class PictureFile {
+public:
+    PictureFile() = default;
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    const char* format() const { return m_format; }
+
+private:
+    friend bool readPictureFile(const char* path, PictureFile& file);
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    const char* m_format = nullptr;
+};
+
+// Reads the regular file at path into file, which must be new. False when it cannot be read whole, is
+// empty or too large, changes while it is read, or its first bytes name no
+// format that we read (then only those bytes were read).
+bool readPictureFile(const char* path, PictureFile& file);
+
+// The format that a file's first bytes name, or null. Head holds the first
+// headSize bytes of a file of fileSize bytes. Formats without a signature
+// (Targa, WAP bitmaps) are judged by their header's fields.
+const char* pictureFormatOf(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize);
+
+// Test hook: called with the number of bytes read so far, once the file is
+// open and its size known, and after each part read from it. An empty
+// function switches it off.
+void setFileReadObserver(std::function<void(std::size_t)> observer);
+
+// --- Targa (Bildkern2Tga.cpp) ---
+
+// Whether a Targa header's fields are those of a picture we or Qt's reader
+// could read, and the file is long enough for its uncompressed pixels.
+bool tgaHeaderPlausible(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize);
+
+// True for colour-mapped Targa pictures (image types 1 and 9), which Qt's
+// reader does not read.
+bool tgaColourMapped(const std::uint8_t* data, std::size_t size);
+
+// Decodes a colour-mapped Targa picture with 8-bit indices into an 8-bit
+// picture with the file's colour map as its table. Bits is null when the
+// file is damaged or of a kind we do not read.
+TDib decodeColourMappedTga(const std::uint8_t* data, std::size_t size);
+
+// A colour channel with the given opacity laid onto white.
+inline std::uint8_t overWhite(int channel, int alpha)
+{
+    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // A grey ramp (entry i = grey level i) for 8-bit pictures.
 void fillGreyRamp(platform::BITMAPINFO* info);
 
@@ -70,8 +135,23 @@ enum class PngCheck {
 // than MaxAncillaryChunk are cut out (libpng would drop them anyway, but only
 // after Qt has read them slowly into memory); Keep then lists the ranges that
 // make up the rest of the file.
+//
+// Qt's reader (6.4) misreads 16-bit RGB PNGs with a transparent colour
+// (tRNS): libpng hands it three channels a pixel where it expects four, so
+// every row comes out shifted and its last quarter is never written. When
+// key is given, such a tRNS chunk is cut out too and its colour stored in
+// key, to be applied after reading (applyColourKey).
 constexpr std::size_t MaxAncillaryChunk = 8000000;
-PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep);
+struct PngColourKey {
+    bool Present = false;
+    std::uint16_t Red = 0, Green = 0, Blue = 0;
+};
+PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep,
+                        PngColourKey* key = nullptr);
+
+// Makes every pixel of the key's colour transparent; the picture becomes
+// 16-bit RGBA.
+void applyColourKey(QImage& image, const PngColourKey& key);
 
 // Qt's icon readers (ICO, ICNS) hand PNGs inside their files to the same PNG
 // reader. False when data holds, anywhere after its start, a PNG signature

@@ -33,6 +33,7 @@ constexpr int StripRows = 16;
 struct JpegErrors {
     jpeg_error_mgr Manager; // first member: libjpeg sees only this part
     std::jmp_buf Jump;
+    bool ReachedEnd = false; // the data ended before an end marker
 };
 
 struct JpegJob {
@@ -53,11 +54,21 @@ struct JpegJob {
 // Warnings (level -1) about damaged or missing data end the decoding: a
 // truncated or corrupt file gives no picture rather than one padded with grey.
 // The few warnings about harmless oddities are ignored, as are trace messages.
+//
+// When the data ends, libjpeg's memory source warns and makes up an end
+// marker. That alone harms nothing: a file that lacks only its end marker
+// holds every row. Where data was missing, the decoder warns a second time,
+// when it hits that marker while it still needs bits (or a restart marker),
+// and that warning ends the decoding. Scans that are missing as a whole
+// raise no such warning; scansComplete finds them.
 void onJpegMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
     switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        reinterpret_cast<JpegErrors*>(info->err)->ReachedEnd = true;
+        return;
     case JWRN_EXTRANEOUS_DATA: // stray bytes between markers, common in camera files
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
@@ -75,6 +86,25 @@ void watchScans(j_common_ptr info)
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > MaxScans)
         leaveJpeg(info);
+}
+
+// Whether every component appeared in a scan and, in a progressive file,
+// every coefficient was refined to its last bit. Meant for files whose data
+// ended early: one that stops between two scans decodes without a warning
+// about data, but colourless or blurred.
+bool scansComplete(const jpeg_decompress_struct& info)
+{
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.comp_info[c].quant_table == nullptr) // saved when the component's first scan starts
+            return false;
+        if (info.progressive_mode) {
+            for (int k = 0; k < DCTSIZE2; ++k) {
+                if (info.coef_bits[c][k] != 0) // -1: never sent; above 0: bits still to come
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 int orientationOf(jpeg_decompress_struct& info)
@@ -231,7 +261,7 @@ bool runJpegJob(JpegJob& job, const std::uint8_t* data, std::size_t size)
     else
         readStraight(job, orientation, bytesPerPixel);
     // Every row is in; what follows the image data (if anything) is not read.
-    return true;
+    return !job.Errors.ReachedEnd || scansComplete(info);
 }
 
 std::uint32_t readTiff16(const std::uint8_t* p, bool littleEndian)

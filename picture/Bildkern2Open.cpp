@@ -1,8 +1,9 @@
 // Reading picture files.
 //
-// A file is read into memory (mapped where possible) and its first bytes
-// decide the way: JPEG goes through libjpeg straight into the picture rows
-// (Bildkern2Jpeg.cpp); everything else, and JPEGs in colour spaces that our
+// A file is read into memory (Bildkern2File.cpp), and its first bytes decide
+// the way: JPEG goes through libjpeg straight into the picture rows
+// (Bildkern2Jpeg.cpp), colour-mapped Targa through our own decoder
+// (Bildkern2Tga.cpp); everything else, and JPEGs in colour spaces that our
 // decoder leaves alone, is read by Qt's image readers and converted.
 //
 // Some of Qt's readers trust what a file claims and spend seconds and
@@ -18,14 +19,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QList>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,11 +51,6 @@ public:
 private:
     int m_previous;
 };
-
-std::uint8_t overWhite(int channel, int alpha)
-{
-    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
 
 RGBQUAD tableEntry(QRgb colour)
 {
@@ -213,9 +205,36 @@ bool refusedFormat(const QByteArray& format)
     return format == "svg" || format == "svgz";
 }
 
+// Some readers leave pixels unwritten: Qt's BMP reader those that a
+// run-length encoded bitmap skips or never reaches, which would show
+// whatever the memory held before. Readers write into a picture of the size
+// and format they make when they are given one, so they are given one that
+// starts as the first colour of its table (index 0), or as white where there
+// is no table.
+QImage blankPicture(QSize size, QImage::Format format)
+{
+    if (!size.isValid() || format == QImage::Format_Invalid)
+        return QImage();
+    QImage image(size, format);
+    if (image.isNull())
+        return image;
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        image.fill(0u);
+        break;
+    default:
+        image.fill(Qt::white);
+        break;
+    }
+    return image;
+}
+
 // Reads the bytes with a reader for the given format, or one found from the
 // content when the format is empty. False when no reader takes the data.
-bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
+// A colour key, when given, makes the pixels of that colour transparent.
+bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib, const PngColourKey* key)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -236,7 +255,7 @@ bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
         if (!claimPlausible(decodedBytes, static_cast<std::size_t>(bytes.size())))
             return true;
     }
-    QImage image;
+    QImage image = blankPicture(size, reader.imageFormat());
     {
         RaisedAllocationLimit limit;
         if (!reader.read(&image))
@@ -244,17 +263,20 @@ bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib)
     }
     if (image.isNull() || pictureTooLarge(image.width(), image.height()))
         return true;
+    if (key != nullptr)
+        applyColourKey(image, *key);
     dib = fromImage(std::move(image), reader.format() == "gif");
     return true;
 }
 
-// The hint (the file's suffix) picks the reader to try first; the content
-// decides when that reader cannot read the data.
-TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint)
+// The hint (the format that the file's first bytes name) picks the reader to
+// try first; Qt's own look at the content decides when that reader cannot
+// read the data.
+TDib readWithQt(const QByteArray& bytes, const QByteArray& formatHint, const PngColourKey* key = nullptr)
 {
     TDib dib;
-    if (!readWith(bytes, formatHint, dib) && !formatHint.isEmpty())
-        readWith(bytes, QByteArray(), dib);
+    if (!readWith(bytes, formatHint, dib, key) && !formatHint.isEmpty())
+        readWith(bytes, QByteArray(), dib, key);
     return dib;
 }
 
@@ -278,7 +300,8 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
 
     if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
         std::vector<ByteRange> keep;
-        switch (checkPngChunks(data, size, keep)) {
+        PngColourKey key;
+        switch (checkPngChunks(data, size, keep, &key)) {
         case PngCheck::Broken:
             return TDib{};
         case PngCheck::Clean:
@@ -287,7 +310,7 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
             QByteArray trimmed;
             for (const ByteRange& range : keep)
                 trimmed.append(reinterpret_cast<const char*>(data) + range.Offset, static_cast<qsizetype>(range.Length));
-            return readWithQt(trimmed, "png");
+            return readWithQt(trimmed, "png", key.Present ? &key : nullptr);
         }
         }
     }
@@ -302,6 +325,8 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
         return TDib{};
     if (!embeddedPngsSound(data, size))
         return TDib{};
+    if (formatHint == "tga" && tgaColourMapped(data, size))
+        return decodeColourMappedTga(data, size);
     return readWithQt(bytes, formatHint);
 }
 
@@ -400,31 +425,10 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
 {
     if (FileName == nullptr || FileName[0] == '\0')
         return TDib{};
-    const QString path = QFile::decodeName(FileName);
-    const QFileInfo info(path);
-    if (!info.isFile()) // missing, a folder, a device or a pipe
+    bildkern2::PictureFile file;
+    if (!bildkern2::readPictureFile(FileName, file))
         return TDib{};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TDib{};
-    const qint64 size = file.size();
-    if (size <= 0)
-        return TDib{};
-
-    const QByteArray formatHint = info.suffix().toLower().toLatin1();
-    if (uchar* mapped = file.map(0, size)) {
-        // Fill the page tables in one go rather than fault page by page while
-        // decoding; kernels before 5.14 ignore the advice.
-        madvise(mapped, static_cast<std::size_t>(size), MADV_POPULATE_READ);
-        TDib dib = bildkern2::openBytes(mapped, static_cast<std::size_t>(size), formatHint);
-        file.unmap(mapped);
-        return dib;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
-        return TDib{};
-    return bildkern2::openBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                static_cast<std::size_t>(bytes.size()), formatHint);
+    return bildkern2::openBytes(file.data(), file.size(), QByteArray(file.format()));
 }
 
 const char* GetDIBOpenFilter()

@@ -4,14 +4,22 @@
 // it whole into memory anyway: a chunk claiming 2 GB makes it allocate and
 // fill about 2 GB for eight seconds before it gives up, and a real 300 MB
 // text chunk takes seventeen seconds. Walking the chunk headers first costs a
-// few microseconds per chunk and settles both cases.
+// few microseconds per chunk and settles both cases. The same walk finds the
+// transparent colour of 16-bit RGB PNGs, which Qt's reader misreads.
 #include "Bildkern2Internal.h"
+
+#include <QImage>
 
 #include <cstring>
 
 namespace bildkern2 {
 
 namespace {
+
+std::uint16_t bigEndian16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
@@ -25,7 +33,7 @@ bool isLetter(std::uint8_t c)
 
 } // namespace
 
-PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep)
+PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<ByteRange>& keep, PngColourKey* key)
 {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     keep.clear();
@@ -36,6 +44,9 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
     std::size_t keptFrom = 0; // start of the range not yet recorded in keep
     std::size_t position = sizeof signature;
     bool first = true;
+    bool deepColour = false; // 16-bit RGB
+    if (key != nullptr)
+        *key = PngColourKey{};
     for (;;) {
         if (size - position < 12)
             return PngCheck::Broken; // no room for another chunk: truncated
@@ -49,11 +60,18 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
         }
         if (first && std::memcmp(type, "IHDR", 4) != 0)
             return PngCheck::Broken;
+        if (first && length >= 13)
+            deepColour = data[position + 8 + 8] == 16 && data[position + 8 + 9] == 2;
         first = false;
 
         const std::size_t next = position + 12 + length;
         const bool ancillary = (type[0] & 0x20) != 0;
-        if (ancillary && length > MaxAncillaryChunk) {
+        const bool deepKey = key != nullptr && deepColour && length == 6 && std::memcmp(type, "tRNS", 4) == 0;
+        if (deepKey) {
+            const std::uint8_t* values = data + position + 8;
+            *key = PngColourKey{true, bigEndian16(values), bigEndian16(values + 2), bigEndian16(values + 4)};
+        }
+        if (deepKey || (ancillary && length > MaxAncillaryChunk)) {
             keep.push_back({keptFrom, position - keptFrom});
             keptFrom = next;
             trimmed = true;
@@ -63,6 +81,18 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
             return trimmed ? PngCheck::Trimmed : PngCheck::Clean;
         }
         position = next;
+    }
+}
+
+void applyColourKey(QImage& image, const PngColourKey& key)
+{
+    image.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (pixel[x].red() == key.Red && pixel[x].green() == key.Green && pixel[x].blue() == key.Blue)
+                pixel[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+        }
     }
 }
 

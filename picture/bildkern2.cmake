@@ -10,6 +10,9 @@ add_library(bildkern2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Bmp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Icns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Halftone.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2File.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Sniff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Bildkern2Tga.cpp
 )
 target_include_directories(bildkern2 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(bildkern2 PUBLIC platform_core Qt6::Gui PRIVATE PkgConfig::LIBJPEG)

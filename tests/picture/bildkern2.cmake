@@ -5,4 +5,8 @@ plauderwolke_gtest(test_bildkern2
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_open.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_halftone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_filter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_file.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_jpeg_end.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_unwritten.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_bildkern2_tga.cpp
   LIBS bildkern2 Qt6::Gui PkgConfig::LIBJPEG)

@@ -1,6 +1,6 @@
 // Opening picture files: round trips through every format, EXIF orientation,
 // transparency, and files that must give no picture.
-#include "test_bildkern2_support.h"
+#include "test_bildkern2_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,50 +13,13 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <functional>
 #include <random>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
 // --- making files -----------------------------------------------------------
-
-void appendLe16(QByteArray& out, int value)
-{
-    out.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
-}
-
-void appendLe32(QByteArray& out, std::uint32_t value)
-{
-    appendLe16(out, int(value & 0xFFFF));
-    appendLe16(out, int(value >> 16));
-}
-
-void appendBe16(QByteArray& out, int value)
-{
-    out.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
-}
-
-void appendBe32(QByteArray& out, std::uint32_t value)
-{
-    appendBe16(out, int(value >> 16));
-    appendBe16(out, int(value & 0xFFFF));
-}
-
-QByteArray encode(const QImage& image, const char* format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (quality >= 0)
-        writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
-    return bytes;
-}
 
 // A picture whose every pixel differs, so that any swapped row, column or
 // channel shows.
@@ -178,27 +141,6 @@ QByteArray pngChunk(const char* type, const QByteArray& data, std::uint32_t clai
     return chunk;
 }
 
-std::uint32_t crc32Of(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= std::uint8_t(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunkWithCrc(const char* type, const QByteArray& data)
-{
-    QByteArray body = QByteArray(type, 4) + data;
-    QByteArray chunk;
-    appendBe32(chunk, std::uint32_t(data.size()));
-    chunk.append(body);
-    appendBe32(chunk, crc32Of(body));
-    return chunk;
-}
-
 // An MNG whose canvas is width x height, holding one 4 x 4 frame.
 QByteArray mngClaiming(std::uint32_t width, std::uint32_t height)
 {
@@ -313,28 +255,8 @@ QByteArray icoAround(const QByteArray& png)
     return out.append(png);
 }
 
-class OpenDibTest : public testing::Test {
+class OpenDibTest : public PictureFolderTest {
 public:
-    std::string pathOf(const QString& name) const { return QFile::encodeName(m_dir.filePath(name)).toStdString(); }
-
-    std::string write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(m_dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return pathOf(name);
-    }
-
-    // Opens the file and checks that it took at most the given time.
-    TDib openTimed(const std::string& path, qint64 maxMilliseconds = 2000) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const TDib dib = OpenDib(path.c_str(), 0, nullptr);
-        EXPECT_LE(timer.elapsed(), maxMilliseconds) << path;
-        return dib;
-    }
-
     void expectSameColours(const OwnedDib& dib, const QImage& image, int tolerance) const
     {
         ASSERT_EQ(dib.width(), image.width());
@@ -345,11 +267,6 @@ public:
                     << "pixel " << x << "," << y << ": " << describe(colourAt(dib.get(), x, y)) << " instead of "
                     << describe(image.pixel(x, y));
     }
-
-    QString folder() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // --- round trips ------------------------------------------------------------
@@ -434,7 +351,19 @@ INSTANTIATE_TEST_SUITE_P(
                   encoder("jpeg", 95), {8}, 2},
         RoundTrip{"png_twocolour", twoColourImage, encoder("png"), {1, 8}, 0},
         RoundTrip{"pbm_twocolour", twoColourImage, encoder("pbm"), {1, 8}, 0},
-        RoundTrip{"bmp_twocolour", twoColourImage, encoder("bmp"), {1, 8}, 0}),
+        RoundTrip{"bmp_twocolour", twoColourImage, encoder("bmp"), {1, 8}, 0},
+        RoundTrip{"xpm_palette", paletteImage, encoder("xpm"), {8, 24}, 0},
+        RoundTrip{"xbm_twocolour", twoColourImage, encoder("xbm"), {1, 8}, 0},
+        RoundTrip{"wbmp_twocolour", twoColourImage, encoder("wbmp"), {1, 8}, 0},
+        RoundTrip{"icns",
+                  [] {
+                      QImage image(16, 16, QImage::Format_RGB32);
+                      for (int y = 0; y < 16; ++y)
+                          for (int x = 0; x < 16; ++x)
+                              image.setPixel(x, y, qRgb(15 * x, 15 * y, 255 - 7 * x - 8 * y));
+                      return image;
+                  },
+                  encoder("icns"), {24}, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OpenDibTest, StoresRowsBottomUpInBlueGreenRedOrder)
@@ -544,32 +473,10 @@ INSTANTIATE_TEST_SUITE_P(
 // made with libjpeg as Qt writes none: our decoder leaves these to Qt's.
 QByteArray cmykJpeg(int width, int height, const std::uint8_t cmyk[4])
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(width) * 4);
-    for (int x = 0; x < width; ++x)
-        std::copy(cmyk, cmyk + 4, row.begin() + 4 * x);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    return libjpegEncode(width, height, 4, JCS_CMYK, [&](int, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x)
+            std::copy(cmyk, cmyk + 4, row + 4 * x);
+    });
 }
 
 TEST_F(OpenDibTest, OpensCmykJpegs)
