@@ -427,6 +427,14 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
                                 static_cast<std::size_t>(bytes.size()), formatHint);
 }
 
+TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint)
+{
+    if (Data == nullptr || Size == 0)
+        return TDib{};
+    const QByteArray hint = FormatHint != nullptr ? QByteArray(FormatHint).toLower() : QByteArray();
+    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint);
+}
+
 const char* GetDIBOpenFilter()
 {
     static const std::string filter = bildkern2::buildOpenFilter();
