@@ -55,14 +55,10 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
             continue;
         }
         if (option) {
-            if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
-                line.What = TCommandLine::Help;
-                return line;
-            }
-            if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
-                line.What = TCommandLine::Version;
-                return line;
-            }
+            if (argument == QLatin1String("-h") || argument == QLatin1String("--help"))
+                return TCommandLine{TCommandLine::Help, QString(), QString()};
+            if (argument == QLatin1String("-v") || argument == QLatin1String("--version"))
+                return TCommandLine{TCommandLine::Version, QString(), QString()};
             bool hasValue = false;
             const QString name = optionName(argument, hasValue);
             if (listed(QtOptionsWithValue, name)) {
