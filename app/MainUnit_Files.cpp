@@ -38,7 +38,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QStyle>
 #include <QUrl>
 
 #include <cstdlib>
@@ -98,17 +97,14 @@ QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::Accept
 void TMainForm::CreateFileWays()
 {
     // Two buttons in the free stretch of the top row, between "Über das
-    // Programm..." and "Hilfe"; they come after the other controls in the
-    // tab order.
-    const QStyle* look = style();
+    // Programm..." and "Hilfe"; without pictures, so that their captions fit.
+    // They come after the other controls in the tab order.
     ProjectOpenBtn = new TBitBtnXP(bkCustom, QStringLiteral("Projekt öffnen..."), Panel1);
     ProjectOpenBtn->setObjectName(QStringLiteral("ProjectOpenBtn"));
     ProjectOpenBtn->setGeometry(488, 8, 105, 33);
-    ProjectOpenBtn->SetGlyph(look->standardIcon(QStyle::SP_DirOpenIcon));
     ProjectSaveBtn = new TBitBtnXP(bkCustom, QStringLiteral("Projekt speichern..."), Panel1);
     ProjectSaveBtn->setObjectName(QStringLiteral("ProjectSaveBtn"));
     ProjectSaveBtn->setGeometry(600, 8, 105, 33);
-    ProjectSaveBtn->SetGlyph(look->standardIcon(QStyle::SP_DriveFDIcon));
     setTabOrder(RoundRectCheck, ProjectOpenBtn);
     setTabOrder(ProjectOpenBtn, ProjectSaveBtn);
 

@@ -250,6 +250,22 @@ private slots:
         application()->DestroyForms();
     }
 
+    // The project buttons lie in free space: over no other control of the
+    // panel, and wide enough for their captions.
+    void projectButtonsOverlapNoOtherControl()
+    {
+        for (TBitBtnXP* added : {MainForm->ProjectOpenBtn, MainForm->ProjectSaveBtn}) {
+            QVERIFY(added->isVisible());
+            QVERIFY(added->width() >= added->fontMetrics().horizontalAdvance(added->text()) + 8);
+            for (QWidget* other : MainForm->Panel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other == added || !other->isVisible())
+                    continue;
+                QVERIFY2(!added->geometry().intersects(other->geometry()),
+                         qPrintable(added->objectName() + QStringLiteral(" over ") + other->objectName()));
+            }
+        }
+    }
+
     // --- The command line ---
 
     void commandLine_data()
