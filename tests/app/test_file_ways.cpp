@@ -457,6 +457,24 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("In der Zwischenablage ist kein Bild."));
         QCOMPARE(pictureSize(), QSize(40, 30));
         QCOMPARE(MainForm->ZoomEd->Text(), QStringLiteral("100"));
+
+        // In the text dialog, Ctrl+V pastes text as ever.
+        QString pasted;
+        QWindow* window = MainForm->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(5, 5));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(20, 15));
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(30, 25));
+        ModalAnswer typing([&pasted](QWidget* dialog) {
+            TextForm->Memo1->setFocus();
+            QTest::keyClick(TextForm->Memo1, Qt::Key_V, Qt::ControlModifier);
+            pasted = TextForm->Memo1->toPlainText();
+            dialog->close();
+        });
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(30, 25));
+        QVERIFY(typing.Seen());
+        QCOMPARE(pasted, QStringLiteral("250"));
+        QCOMPARE(pictureSize(), QSize(40, 30));
+        QCOMPARE(count(), 1);
     }
 
     void copyGivesTheComposedPictureAtItsOwnSize()
