@@ -229,8 +229,11 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
     const TProject project = sampleProject();
     const QSize size(40, 30);
     const QByteArray sound = projectBytes(*picture, project);
-    ASSERT_EQ(readBytes(sound).Error, TProjectError::None);
-    deldib(readBytes(sound).Picture);
+    {
+        const TProjectReading soundReading = readBytes(sound);
+        deldib(soundReading.Picture);
+        ASSERT_EQ(soundReading.Error, TProjectError::None);
+    }
 
     const QByteArray bare = pngOf(ImageFromDib(*picture));
     const auto withData = [&](const QByteArray& data) { return InsertChunkAfterHeader(bare, ProjectChunkType, data); };
