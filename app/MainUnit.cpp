@@ -97,9 +97,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setFont(FormFont());
 
     CreateControls();
+    CreateFileWays();
     resize(870, 640);
     FormCreate(this);
     ConnectHandlers();
+    ConnectFileWays();
 }
 
 TMainForm::~TMainForm()
@@ -422,25 +424,20 @@ void TMainForm::OpenBtnClick(QObject*)
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    const QByteArray fileName = QFile::encodeName(chosen.first());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const TDib picture = OpenDib(fileName.constData(), 0, this);
-    QGuiApplication::restoreOverrideCursor();
-    if (picture.Bits == nullptr) {
-        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                           QStringLiteral("Konnte das Bild nicht laden."), QMessageBox::Ok, this);
-        failed.exec();
-        return;
-    }
-    KeepPictureForUndo(); // the history takes the old picture over
-    FPicture = picture;
-    FBubbles->First();
-    while (FBubbles->Next())
-        std::free(FCurrent->Text);
-    FBubbles->Clear();
-    FDragging = false;
-    FAwaitingTip = false;
-    PaintBox1Paint(this);
+    OpenPictureFile(chosen.first());
+}
+
+QImage TMainForm::ComposedPicture()
+{
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %. The view's canvas keeps its own pen.
+    TViewOptions options = CurrentViewOptions();
+    options.Zoom = 100;
+    TCanvasState canvas = FCanvasState;
+    QImage composed;
+    SizeViewBuffer(composed, ViewSizeFor(FPicture, options.Zoom));
+    ComposeView(composed, FPicture, *FBubbles, options, canvas);
+    return composed;
 }
 
 void TMainForm::SaveBtnClick(QObject*)
@@ -454,14 +451,7 @@ void TMainForm::SaveBtnClick(QObject*)
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + SaveSuffixForFilter(SaveDialog1->selectedNameFilter());
 
-    // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %. The view's canvas keeps its own pen.
-    TViewOptions options = CurrentViewOptions();
-    options.Zoom = 100;
-    TCanvasState canvas = FCanvasState;
-    QImage composed;
-    SizeViewBuffer(composed, ViewSizeFor(FPicture, options.Zoom));
-    ComposeView(composed, FPicture, *FBubbles, options, canvas);
+    const QImage composed = ComposedPicture();
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -472,6 +462,8 @@ void TMainForm::SaveBtnClick(QObject*)
                            QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
         failed.exec();
     }
+    if (written)
+        ShowSavedInStatusBar(fileName);
 }
 
 // --- The view ----------------------------------------------------------------

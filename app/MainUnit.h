@@ -13,8 +13,14 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QPrinter;
+struct TProject;
+struct TProjectReading;
 class QCheckBox;
 class QColorDialog;
 class QFileDialog;
@@ -122,12 +128,46 @@ public:
     // The selected bubble, -1 for none; the steps that can be undone.
     int SelectedBubble() const { return FSelection.Selected(); }
     const TBubbleHistory& History() const { return FHistory; }
+    // --- Pictures in and out besides the two buttons, and projects
+    // (MainUnit_Files.cpp) ---
+    TBitBtnXP* ProjectOpenBtn = nullptr;   // "Projekt öffnen..."
+    TBitBtnXP* ProjectSaveBtn = nullptr;   // "Projekt speichern..."
+    QFileDialog* ProjectOpenDialog = nullptr;
+    QFileDialog* ProjectSaveDialog = nullptr;
+    QMenu* PictureMenu = nullptr;          // the picture's context menu
+    QAction* OpenAct = nullptr;            // Ctrl+O: clicks OpenBtn
+    QAction* SaveAct = nullptr;            // Ctrl+S: clicks SaveBtn
+    QAction* HelpAct = nullptr;            // F1: clicks HelpBtn
+    QAction* CopyAct = nullptr;            // Ctrl+C
+    QAction* PasteAct = nullptr;           // Ctrl+V
+    QAction* PrintAct = nullptr;           // Ctrl+P
+    QAction* ProjectOpenAct = nullptr;     // Ctrl+Shift+O
+    QAction* ProjectSaveAct = nullptr;     // Ctrl+Shift+S
+    QAction* MenuAct = nullptr;            // Menu key, Shift+F10: the picture's menu
+
+    // Opens a picture or project file as a confirmed open dialog does.
+    void OpenPictureFile(const QString& FileName);
+    // Opens the file once the message loop runs, after the window is shown.
+    void OpenAtStart(const QString& FileName);
+    // Takes the picture in place of the current one, discards every bubble,
+    // ends any placing and redraws.
+    void InstallPicture(TDib Picture);
+    void PastePicture();
+    void CopyPicture();
+    void PrintPicture();
+    void ProjectOpenBtnClick(QObject* Sender);
+    void ProjectSaveBtnClick(QObject* Sender);
+    // The printer that printing uses and keeps between prints.
+    QPrinter* Printer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
@@ -142,6 +182,21 @@ private:
     // The option values as the controls hold them now.
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
+    // The picture at its own size with its bubbles, as saving writes it.
+    QImage ComposedPicture();
+
+    // Pictures in and out, projects (MainUnit_Files.cpp).
+    void CreateFileWays();
+    void ConnectFileWays();
+    void ReplacePicture(TDib Picture);
+    void ShowLoadFailure();
+    void OpenProjectFile(const QString& FileName);
+    void ApplyProject(TProjectReading& Reading);
+    TProject CurrentProject() const;
+    void ShowSavedInStatusBar(const QString& FileName);
+    void ShowPictureMenu(const QPoint& GlobalPos);
+    bool IsFormShortcut(const QKeyEvent* Key) const;
+    std::shared_ptr<QPrinter> FPrinter;  // made on first use
 
     // The edit mode and the undo history (MainUnit_Edit.cpp).
     void CreateEditControls();

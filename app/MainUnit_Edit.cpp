@@ -53,7 +53,8 @@ bool isWindowKey(const QKeyEvent& event)
 void TMainForm::CreateEditControls()
 {
     // In free places of the panel: the check box below "Schriftart...", the
-    // two buttons between "Über das Programm..." and "Hilfe".
+    // two buttons in the column right of the shadow options (without
+    // pictures, so that their captions fit).
     EditModeCheck = new QCheckBox(QStringLiteral("Blasen bearbeiten"), Panel1);
     EditModeCheck->setObjectName(QStringLiteral("EditModeCheck"));
     EditModeCheck->setGeometry(8, 104, 140, 17);
@@ -61,13 +62,11 @@ void TMainForm::CreateEditControls()
 
     UndoBtn = new TBitBtnXP(bkCustom, QStringLiteral("Rückgängig"), Panel1);
     UndoBtn->setObjectName(QStringLiteral("UndoBtn"));
-    UndoBtn->setGeometry(488, 8, 105, 33);
-    UndoBtn->SetGlyph(style()->standardIcon(QStyle::SP_ArrowBack));
+    UndoBtn->setGeometry(784, 48, 76, 25);
     UndoBtn->setToolTip(QStringLiteral("Letzte Änderung rückgängig machen (Strg+Z)"));
     RedoBtn = new TBitBtnXP(bkCustom, QStringLiteral("Wiederholen"), Panel1);
     RedoBtn->setObjectName(QStringLiteral("RedoBtn"));
-    RedoBtn->setGeometry(600, 8, 105, 33);
-    RedoBtn->SetGlyph(style()->standardIcon(QStyle::SP_ArrowForward));
+    RedoBtn->setGeometry(784, 76, 76, 25);
     RedoBtn->setToolTip(QStringLiteral("Rückgängig gemachte Änderung wiederholen (Strg+Y)"));
 
     setTabOrder(RoundRectCheck, EditModeCheck);

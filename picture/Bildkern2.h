@@ -4,6 +4,8 @@
 // functions, a successful OpenDib) is released with deldib exactly once.
 #include "TDib.h"
 
+#include <cstddef>
+
 // A new picture with every pixel byte zero. ColourSource, when not null, gives
 // the colour table (ColourCount entries) that the picture takes. A size of 0
 // or less, or a bit count other than 1, 4, 8, 16, 24, 32, gives a record whose
@@ -17,6 +19,11 @@ void deldib(TDib Dib);
 // Reads a picture file. On any failure the result's Bits is null and the
 // record needs no release.
 TDib OpenDib(const char* FileName, int Flags, void* Window);
+
+// Reads a picture held in memory, with every check that OpenDib makes.
+// FormatHint, a file suffix such as "png" (or null), picks the reader tried
+// first. On any failure the result's Bits is null.
+TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint);
 
 // The open-dialog filter: descriptions and patterns alternating, separated by
 // vertical bars. The text lives as long as the program.

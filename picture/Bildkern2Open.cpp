@@ -431,6 +431,14 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
     return bildkern2::openBytes(file.data(), file.size(), QByteArray(file.format()));
 }
 
+TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint)
+{
+    if (Data == nullptr || Size == 0)
+        return TDib{};
+    const QByteArray hint = FormatHint != nullptr ? QByteArray(FormatHint).toLower() : QByteArray();
+    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint);
+}
+
 const char* GetDIBOpenFilter()
 {
     static const std::string filter = bildkern2::buildOpenFilter();

@@ -18,7 +18,7 @@ ProgramUnderTest::~ProgramUnderTest()
     }
 }
 
-void ProgramUnderTest::Start(const QString& program, const QString& workFolder)
+void ProgramUnderTest::Start(const QString& program, const QString& workFolder, const QStringList& arguments)
 {
     const QDir work(workFolder);
     for (const char* sub : {"config", "runtime"})
@@ -43,6 +43,7 @@ void ProgramUnderTest::Start(const QString& program, const QString& workFolder)
     FProcess.setStandardOutputFile(FLogPath);
     FProcess.setWorkingDirectory(workFolder);
     FProcess.setProgram(program);
+    FProcess.setArguments(arguments);
     FProcess.start();
     if (!FProcess.waitForStarted(10000))
         throw E2eFailure(QStringLiteral("the program %1 did not start: %2").arg(program, FProcess.errorString()));

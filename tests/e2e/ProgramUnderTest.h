@@ -21,8 +21,9 @@ public:
     ~ProgramUnderTest();  // ends the program if it still runs
 
     // Starts the program with a platform theme of Qt's own (no desktop's
-    // native dialogs) and its settings and runtime files in the work folder.
-    void Start(const QString& program, const QString& workFolder);
+    // native dialogs) and its settings and runtime files in the work folder,
+    // with the command line's arguments.
+    void Start(const QString& program, const QString& workFolder, const QStringList& arguments = {});
     bool IsRunning();
     qint64 Pid() const;
     // What the program wrote to standard output and error.

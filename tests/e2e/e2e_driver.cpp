@@ -26,6 +26,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -446,6 +448,202 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
     }
 }
 
+// --- Pictures in and out besides the two buttons ---------------------------
+
+// The grey test picture with a yellow block in its top-left corner.
+const QColor Grey(128, 128, 128);
+const QSize GreyPictureSize(260, 180);
+const ColourSample GreyPictureSamples[] = {
+    {{5, 5}, Yellow},   {{59, 39}, Yellow}, {{60, 5}, Grey},    {{5, 40}, Grey},
+    {{255, 5}, Grey},   {{5, 175}, Grey},   {{255, 175}, Grey}, {{130, 170}, Grey},
+};
+
+QImage paintGreyPicture()
+{
+    QImage image(GreyPictureSize, QImage::Format_RGB32);
+    image.fill(Grey);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 60, 40), Yellow);
+    return image;
+}
+
+// The bubble these steps place on the grey picture, at 100 %.
+TExpectedBubble greyBubble()
+{
+    TExpectedBubble b;
+    b.Left = 70;
+    b.Top = 50;
+    b.Right = 200;
+    b.Bottom = 120;
+    b.TipX = 240;
+    b.TipY = 165;
+    return b;
+}
+
+// Starts the program with one argument and waits for its window; the view
+// lies right below the panel at the client area's left edge.
+QRgb startWithFile(XDesk& desk, ProgramUnderTest& app, const QString& program, const QString& work,
+                   const QString& file)
+{
+    app.Start(program, work, {file});
+    const XWindowId main = app.WaitForMainWindow(MainTitle, 20000);
+    app.SetViewOrigin(app.Client({0, ProgramUnderTest::PanelHeight}));
+    desk.Focus(main);
+    const QImage screen = app.PollScreen(QStringLiteral("window of a program started with a file"), 10000,
+                                         [&](const QImage& s) {
+                                             QStringList problems;
+                                             if (IsBlack(pixelAt(s, app.View({130, 170}))))
+                                                 problems << QStringLiteral("the view still shows the black start picture");
+                                             return problems;
+                                         });
+    return pixelAt(screen, app.Client({860, 400}));
+}
+
+// Step 11: "plauderwolke grau.png" shows the picture at start.
+void stepPictureOnTheCommandLine(XDesk& desk, ProgramUnderTest& app, const QString& program, const QString& work,
+                                 const QString& picturePath)
+{
+    step(11, QStringLiteral("\"plauderwolke grau.png\" shows the picture"));
+    if (!paintGreyPicture().save(picturePath, "PNG"))
+        throw E2eFailure(QStringLiteral("could not write the test picture ") + picturePath);
+    const QRgb workspace = startWithFile(desk, app, program, work, picturePath);
+    app.PollScreen(QStringLiteral("picture named on the command line"), 10000, [&](const QImage& s) {
+        QStringList problems = checkViewSize(s, app, GreyPictureSize, workspace);
+        problems << checkSamples(app.ViewPixels(s, GreyPictureSize), 100, GreyPictureSamples,
+                                 int(std::size(GreyPictureSamples)), QStringLiteral("view"));
+        return problems;
+    });
+}
+
+// Step 12: a bubble, then Ctrl+C from the zoom field; the clipboard, read by
+// xclip, holds the composed picture at its own size.
+void stepCopyToTheClipboard(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, const QString& work)
+{
+    step(12, QStringLiteral("Ctrl+C puts the composed picture on the clipboard"));
+    const TExpectedBubble bubble = greyBubble();
+    app.DragBody({bubble.Left, bubble.Top}, {bubble.Right, bubble.Bottom});
+    app.PlaceTipAndText({bubble.TipX, bubble.TipY}, QStringLiteral("Kopiert"));
+    app.PollScreen(QStringLiteral("bubble on the grey picture"), 5000, [&](const QImage& s) {
+        return CheckBubble(app.ViewPixels(s, GreyPictureSize), bubble, Grey, FontPixels);
+    });
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+c"));
+
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xclip.isEmpty())
+        throw E2eFailure(QStringLiteral("xclip is not installed (scripts/setup installs it)"));
+    QImage copied;
+    QString lastError;
+    QElapsedTimer clock;
+    clock.start();
+    while (copied.isNull() && clock.elapsed() < 10000) {
+        QProcess reader;
+        reader.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                             QStringLiteral("image/png"), QStringLiteral("-o")});
+        if (reader.waitForFinished(5000) && reader.exitCode() == 0)
+            copied.loadFromData(reader.readAllStandardOutput(), "PNG");
+        else
+            lastError = QString::fromLocal8Bit(reader.readAllStandardError()).trimmed();
+        if (copied.isNull())
+            XDesk::Pause(200);
+    }
+    if (copied.isNull())
+        throw E2eFailure(QStringLiteral("the clipboard holds no PNG picture: ") + lastError);
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    shots.Keep(QStringLiteral("clipboard"), copied);
+    copied.save(QDir(work).filePath(QStringLiteral("clipboard.png")));
+    if (copied.size() != GreyPictureSize)
+        throw E2eFailure(QStringLiteral("the clipboard's picture is %1 × %2, expected the picture's own %3 × %4")
+                             .arg(copied.width())
+                             .arg(copied.height())
+                             .arg(GreyPictureSize.width())
+                             .arg(GreyPictureSize.height()));
+    QStringList problems = CheckBubble(copied, bubble, Grey, FontPixels);
+    problems << checkSamples(copied, 100, GreyPictureSamples, int(std::size(GreyPictureSamples)),
+                             QStringLiteral("clipboard"));
+    if (!problems.isEmpty())
+        throw E2eFailure(QStringLiteral("the clipboard's picture:\n    ") + problems.join(QStringLiteral("\n    ")));
+}
+
+// Step 13: Ctrl+Shift+S saves the page as a project.
+void stepSaveProject(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, const QString& projectPath)
+{
+    step(13, QStringLiteral("Ctrl+Shift+S saves the project"));
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+shift+s"));
+    const XWindowId dialog = app.WaitForDialog(QStringLiteral("^Projekt speichern unter$"), QStringLiteral("project save dialog"));
+    desk.Focus(dialog);
+    desk.Type(projectPath);
+    XDesk::Pause(100);
+    shots.Keep(QStringLiteral("project path typed"), desk.Grab());
+    desk.Key(QStringLiteral("Return"));
+    if (!desk.WaitUntilUnmapped(dialog, 3000)) {
+        // A Return that only closed the completion popup: once more.
+        desk.Focus(dialog);
+        desk.Key(QStringLiteral("Return"));
+        app.WaitUntilClosed(dialog, QStringLiteral("project save dialog"));
+    }
+    app.DismissStrayPopups();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(projectPath) && clock.elapsed() < 10000)
+        XDesk::Pause(100);
+    if (!QFileInfo::exists(projectPath))
+        throw E2eFailure(QStringLiteral("no project file was written to ") + projectPath);
+}
+
+// Step 14: the project named on the command line shows its bubble.
+void stepProjectOnTheCommandLine(XDesk& desk, ProgramUnderTest& app, const QString& program, const QString& work,
+                                 const QString& projectPath)
+{
+    step(14, QStringLiteral("\"plauderwolke seite.plauderwolke\" shows the picture with its bubble"));
+    const QRgb workspace = startWithFile(desk, app, program, work, projectPath);
+    app.PollScreen(QStringLiteral("project named on the command line"), 10000, [&](const QImage& s) {
+        QStringList problems = checkViewSize(s, app, GreyPictureSize, workspace);
+        const QImage view = app.ViewPixels(s, GreyPictureSize);
+        problems << checkSamples(view, 100, GreyPictureSamples, int(std::size(GreyPictureSamples)),
+                                 QStringLiteral("view"));
+        problems << CheckBubble(view, greyBubble(), Grey, FontPixels);
+        return problems;
+    });
+}
+
+// The screen and the program's output at a failure.
+void keepFailureEvidence(XDesk& desk, ProgramUnderTest& app, ShotLog& shots)
+{
+    if (app.IsRunning())
+        shots.Keep(QStringLiteral("at the failure"), desk.Grab());
+    const QString log = app.Log().trimmed();
+    if (!log.isEmpty())
+        say(QStringLiteral("e2e: the program wrote:\n") + log);
+}
+
+void runFileWays(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
+{
+    const QString picturePath = QDir(work).filePath(QStringLiteral("grau.png"));
+    const QString projectPath = QDir(work).filePath(QStringLiteral("seite.plauderwolke"));
+    {
+        ProgramUnderTest app(desk, shots);
+        try {
+            stepPictureOnTheCommandLine(desk, app, program, work, picturePath);
+            stepCopyToTheClipboard(desk, app, shots, work);
+            stepSaveProject(desk, app, shots, projectPath);
+            closeProgram(desk, app, shots, false);
+        } catch (...) {
+            keepFailureEvidence(desk, app, shots);
+            throw;
+        }
+    }
+    ProgramUnderTest app(desk, shots);
+    try {
+        stepProjectOnTheCommandLine(desk, app, program, work, projectPath);
+        closeProgram(desk, app, shots, false);
+    } catch (...) {
+        keepFailureEvidence(desk, app, shots);
+        throw;
+    }
+}
+
 void makeScreenshot(XDesk& desk, ShotLog& shots, const QString& program, const QString& work, const QString& out,
                     bool withHandles)
 {
@@ -569,8 +767,10 @@ int main(int argc, char** argv)
         if (parser.isSet(screenshotOption))
             makeScreenshot(desk, shots, program, work.path(), QFileInfo(parser.value(screenshotOption)).absoluteFilePath(),
                            parser.isSet(handlesOption));
-        else
+        else {
             runTest(desk, shots, program, work.path());
+            runFileWays(desk, shots, program, work.path());
+        }
     } catch (const std::exception& failure) {
         say(QStringLiteral("e2e: FAILED in %1: %2").arg(currentStep, QString::fromUtf8(failure.what())));
         const QStringList written = shots.WriteTo(failures);

@@ -1,0 +1,469 @@
+// The main window: pictures in and out besides the open and save buttons (a
+// file named at start, a file dropped on the window, the clipboard, the
+// printer, keys that work from every control) and the project file, which
+// keeps a page of bubbles re-editable.
+#include "MainUnit.h"
+
+#include "Bildkern2.h"
+#include "DibImage.h"
+#include "PictureOnPage.h"
+#include "ProjectFile.h"
+#include "TBitBtnXP.h"
+#include "TDynaArray.h"
+#include "TPaintBox.h"
+#include "TRxSpinEdit.h"
+#include "TShape.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// How long the status bar names a file just saved.
+constexpr int SavedMessageMs = 5000;
+
+const QString ProjectFilter = QStringLiteral("Plauderwolke-Projekte (*.plauderwolke)");
+const QString AllFilesFilter = QStringLiteral("Alle Dateien (*)");
+
+// The first local file among the URLs, or an empty text.
+QString firstLocalFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return QString();
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
+bool carriesPicture(const QMimeData* data)
+{
+    return data != nullptr && (!firstLocalFile(data).isEmpty() || data->hasImage());
+}
+
+QAction* action(QWidget* owner, const QString& text, const QList<QKeySequence>& keys)
+{
+    auto* result = new QAction(text, owner);
+    result->setShortcuts(keys);
+    result->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(result);
+    return result;
+}
+
+QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode, const QString& title)
+{
+    auto* dialog = new QFileDialog(owner);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowTitle(title);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters({ProjectFilter, AllFilesFilter});
+    dialog->setDefaultSuffix(QString::fromLatin1(ProjectSuffix));
+    return dialog;
+}
+
+} // namespace
+
+// --- Making and connecting ----------------------------------------------------
+
+void TMainForm::CreateFileWays()
+{
+    // Two buttons in the free stretch of the top row, between "Über das
+    // Programm..." and "Hilfe"; without pictures, so that their captions fit.
+    // They come after the other controls in the tab order.
+    ProjectOpenBtn = new TBitBtnXP(bkCustom, QStringLiteral("Projekt öffnen..."), Panel1);
+    ProjectOpenBtn->setObjectName(QStringLiteral("ProjectOpenBtn"));
+    ProjectOpenBtn->setGeometry(488, 8, 105, 33);
+    ProjectSaveBtn = new TBitBtnXP(bkCustom, QStringLiteral("Projekt speichern..."), Panel1);
+    ProjectSaveBtn->setObjectName(QStringLiteral("ProjectSaveBtn"));
+    ProjectSaveBtn->setGeometry(600, 8, 105, 33);
+    setTabOrder(RoundRectCheck, ProjectOpenBtn);
+    setTabOrder(ProjectOpenBtn, ProjectSaveBtn);
+
+    ProjectOpenDialog = projectDialog(this, "ProjectOpenDialog", QFileDialog::AcceptOpen,
+                                      QStringLiteral("Projekt öffnen"));
+    ProjectSaveDialog = projectDialog(this, "ProjectSaveDialog", QFileDialog::AcceptSave,
+                                      QStringLiteral("Projekt speichern unter"));
+
+    // Keys of the window: they work whichever of its controls has the focus.
+    OpenAct = action(this, OpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    SaveAct = action(this, SaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    HelpAct = action(this, HelpBtn->text(), {QKeySequence(Qt::Key_F1)});
+    CopyAct = action(this, QStringLiteral("Bild kopieren"), {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    PasteAct = action(this, QStringLiteral("Bild einfügen"), {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    PrintAct = action(this, QStringLiteral("Drucken..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    ProjectOpenAct = action(this, ProjectOpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+    ProjectSaveAct = action(this, ProjectSaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    MenuAct = action(this, QStringLiteral("Menü des Bildes"),
+                     {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+
+    // The picture's menu. A press of any button on the picture begins a
+    // bubble, so the menu opens from the workspace around the picture and
+    // from the keyboard, never from the picture itself.
+    PictureMenu = new QMenu(this);
+    PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
+    PictureMenu->addAction(OpenAct);
+    PictureMenu->addAction(SaveAct);
+    PictureMenu->addSeparator();
+    PictureMenu->addAction(CopyAct);
+    PictureMenu->addAction(PasteAct);
+    PictureMenu->addSeparator();
+    PictureMenu->addAction(ProjectOpenAct);
+    PictureMenu->addAction(ProjectSaveAct);
+    PictureMenu->addSeparator();
+    PictureMenu->addAction(PrintAct);
+
+    setAcceptDrops(true);
+    ScrollBox1->viewport()->installEventFilter(this);
+    for (TRxSpinEdit* edit : {ZoomEd, PenW, PfeilEd, SchattenEd, RandEd}) {
+        // The window's keys go past the field's own text copy and paste
+        // (which its context menu keeps); a dropped file goes to the window.
+        edit->installEventFilter(this);
+        if (auto* text = edit->findChild<QLineEdit*>()) {
+            text->installEventFilter(this);
+            text->setAcceptDrops(false);
+        }
+    }
+}
+
+void TMainForm::ConnectFileWays()
+{
+    const auto keep = [this](QMetaObject::Connection connection) { FConnections.push_back(connection); };
+    keep(connect(OpenAct, &QAction::triggered, OpenBtn, &QPushButton::click));
+    keep(connect(SaveAct, &QAction::triggered, SaveBtn, &QPushButton::click));
+    keep(connect(HelpAct, &QAction::triggered, HelpBtn, &QPushButton::click));
+    keep(connect(CopyAct, &QAction::triggered, this, [this] { CopyPicture(); }));
+    keep(connect(PasteAct, &QAction::triggered, this, [this] { PastePicture(); }));
+    keep(connect(PrintAct, &QAction::triggered, this, [this] { PrintPicture(); }));
+    keep(connect(ProjectOpenAct, &QAction::triggered, ProjectOpenBtn, &QPushButton::click));
+    keep(connect(ProjectSaveAct, &QAction::triggered, ProjectSaveBtn, &QPushButton::click));
+    keep(connect(MenuAct, &QAction::triggered, this, [this] {
+        ShowPictureMenu(ScrollBox1->viewport()->mapToGlobal(QPoint(8, 8)));
+    }));
+    keep(connect(ProjectOpenBtn, &QPushButton::clicked, this, [this] { ProjectOpenBtnClick(ProjectOpenBtn); }));
+    keep(connect(ProjectSaveBtn, &QPushButton::clicked, this, [this] { ProjectSaveBtnClick(ProjectSaveBtn); }));
+}
+
+bool TMainForm::IsFormShortcut(const QKeyEvent* Key) const
+{
+    const QKeySequence pressed(Key->keyCombination());
+    for (const QAction* act : actions()) {
+        if (act->isEnabled() && act->shortcuts().contains(pressed))
+            return true;
+    }
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && watched != ScrollBox1->viewport()) {
+        // Left unaccepted, the key goes to the window's shortcut.
+        if (IsFormShortcut(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::ContextMenu && watched == ScrollBox1->viewport()) {
+        // Only the workspace around the picture: a press on the picture has
+        // begun a bubble.
+        const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        if (!PaintBox1->geometry().contains(menuEvent->pos()) && menuEvent->reason() == QContextMenuEvent::Mouse)
+            ShowPictureMenu(menuEvent->globalPos());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::ShowPictureMenu(const QPoint& GlobalPos)
+{
+    PictureMenu->popup(GlobalPos);
+}
+
+// --- Ways in ------------------------------------------------------------------
+
+void TMainForm::ReplacePicture(TDib Picture)
+{
+    KeepPictureForUndo(); // the history takes the old picture and its bubbles over
+    FPicture = Picture;
+    FBubbles->First();
+    while (FBubbles->Next())
+        std::free(FCurrent->Text);
+    FBubbles->Clear();
+    FDragging = false;
+    FAwaitingTip = false;
+}
+
+void TMainForm::InstallPicture(TDib Picture)
+{
+    ReplacePicture(Picture);
+    PaintBox1Paint(this);
+}
+
+void TMainForm::ShowLoadFailure()
+{
+    QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                       QStringLiteral("Konnte das Bild nicht laden."), QMessageBox::Ok, this);
+    failed.exec();
+}
+
+void TMainForm::OpenPictureFile(const QString& FileName)
+{
+    if (IsProjectFile(FileName)) {
+        OpenProjectFile(FileName);
+        return;
+    }
+    const QByteArray name = QFile::encodeName(FileName);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const TDib picture = OpenDib(name.constData(), 0, this);
+    QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr) {
+        ShowLoadFailure();
+        return;
+    }
+    InstallPicture(picture);
+}
+
+void TMainForm::OpenAtStart(const QString& FileName)
+{
+    QMetaObject::invokeMethod(this, [this, FileName] { OpenPictureFile(FileName); }, Qt::QueuedConnection);
+}
+
+void TMainForm::PastePicture()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    // Files copied in a file manager arrive as their addresses.
+    const QString file = firstLocalFile(data);
+    if (!file.isEmpty()) {
+        OpenPictureFile(file);
+        return;
+    }
+    if (data == nullptr || !data->hasImage()) {
+        QMessageBox empty(QMessageBox::Information, QApplication::applicationDisplayName(),
+                          QStringLiteral("In der Zwischenablage ist kein Bild."), QMessageBox::Ok, this);
+        empty.exec();
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const TDib picture = DibFromImage(qvariant_cast<QImage>(data->imageData()));
+    QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr) {
+        ShowLoadFailure();
+        return;
+    }
+    InstallPicture(picture);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesPicture(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (carriesPicture(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!carriesPicture(data))
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended, so that the program the drag came from
+    // is not kept waiting by a message box.
+    const QString file = firstLocalFile(data);
+    if (!file.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, file] { OpenPictureFile(file); }, Qt::QueuedConnection);
+        return;
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QMetaObject::invokeMethod(
+        this,
+        [this, image] {
+            const TDib picture = DibFromImage(image);
+            if (picture.Bits == nullptr)
+                ShowLoadFailure();
+            else
+                InstallPicture(picture);
+        },
+        Qt::QueuedConnection);
+}
+
+// --- Ways out -----------------------------------------------------------------
+
+void TMainForm::CopyPicture()
+{
+    QGuiApplication::clipboard()->setImage(ComposedPicture());
+}
+
+QPrinter* TMainForm::Printer()
+{
+    if (!FPrinter)
+        FPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return FPrinter.get();
+}
+
+void TMainForm::PrintPicture()
+{
+    QPrinter* printer = Printer();
+    QPrintDialog dialog(printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QImage composed = ComposedPicture();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QPainter painter;
+    const bool started = painter.begin(printer);
+    if (started) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(PictureOnPage(composed.size(), painter.viewport()), composed);
+        painter.end();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (!started) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Bild nicht drucken."), QMessageBox::Ok, this);
+        failed.exec();
+    }
+}
+
+void TMainForm::ShowSavedInStatusBar(const QString& FileName)
+{
+    StatusBar1->showMessage(QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(FileName)), SavedMessageMs);
+}
+
+// --- Projects -------------------------------------------------------------------
+
+TProject TMainForm::CurrentProject() const
+{
+    TProject project;
+    project.Options = CurrentViewOptions();
+    const auto* bubbles = static_cast<const TBubble*>(FBubbles->Data());
+    for (std::uint32_t i = 0; i < FBubbles->Count; ++i) {
+        const TBubble& b = bubbles[i];
+        TProjectBubble kept{b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY, b.Text != nullptr, QByteArray()};
+        if (b.Text != nullptr)
+            kept.Text = QByteArray(b.Text);
+        project.Bubbles.push_back(std::move(kept));
+    }
+    return project;
+}
+
+void TMainForm::ProjectSaveBtnClick(QObject*)
+{
+    if (ProjectSaveDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = ProjectSaveDialog->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = chosen.first();
+    QString reason;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteProjectFile(fileName, FPicture, CurrentProject(), &reason);
+    QGuiApplication::restoreOverrideCursor();
+    if (!written) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Projekt nicht speichern.\n") + reason, QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
+    ShowSavedInStatusBar(fileName);
+}
+
+void TMainForm::ProjectOpenBtnClick(QObject*)
+{
+    if (ProjectOpenDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = ProjectOpenDialog->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    OpenProjectFile(chosen.first());
+}
+
+void TMainForm::OpenProjectFile(const QString& FileName)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TProjectReading reading = ReadProjectFile(FileName);
+    QGuiApplication::restoreOverrideCursor();
+    if (reading.Error != TProjectError::None) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Projekt nicht laden.\n") + reading.Message, QMessageBox::Ok,
+                           this);
+        failed.exec();
+        return;
+    }
+    ApplyProject(reading);
+}
+
+void TMainForm::ApplyProject(TProjectReading& Reading)
+{
+    ReplacePicture(Reading.Picture);
+    Reading.Picture = TDib();
+
+    const TViewOptions& o = Reading.Content.Options;
+    // One redraw at the end rather than one per field.
+    const std::pair<TRxSpinEdit*, std::int32_t> values[] = {
+        {ZoomEd, o.Zoom}, {PenW, o.PenW}, {PfeilEd, o.Pfeil}, {SchattenEd, o.Schatten}, {RandEd, o.Rand}};
+    for (const auto& [edit, value] : values) {
+        const QSignalBlocker quiet(edit);
+        edit->SetValue(value);
+    }
+    SchattenCheck->setChecked(o.Shadow);
+    RoundRectCheck->setChecked(o.RoundRect);
+    Shape1->SetBrushColor(o.Fill);
+    Shape2->SetBrushColor(o.Outline);
+    Font = o.Font;
+    FontColor = o.FontColor;
+
+    for (const TProjectBubble& kept : Reading.Content.Bubbles) {
+        auto* bubble = static_cast<PBubble>(FBubbles->Add());
+        if (bubble == nullptr)
+            break; // the list could not grow and has said so
+        bubble->Left = kept.Left;
+        bubble->Top = kept.Top;
+        bubble->Right = kept.Right;
+        bubble->Bottom = kept.Bottom;
+        bubble->TipX = kept.TipX;
+        bubble->TipY = kept.TipY;
+        if (kept.HasText) {
+            const auto length = static_cast<std::size_t>(kept.Text.size());
+            if (auto* text = static_cast<char*>(std::malloc(length + 1))) {
+                std::memcpy(text, kept.Text.constData(), length + 1);
+                bubble->Text = text;
+            }
+        }
+        NoteBubblePlaced(); // undone one by one, then the opening itself
+    }
+    PaintBox1Paint(this);
+}
