@@ -311,6 +311,13 @@ void TMainForm::FitOuterSize()
     }
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FilterEditKeys(watched, event) || FilterFileWays(watched, event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     bool CanClose = true;

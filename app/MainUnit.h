@@ -187,6 +187,9 @@ private:
 
     // Pictures in and out, projects (MainUnit_Files.cpp).
     void CreateFileWays();
+    // Each true when it has dealt with the event (eventFilter asks both).
+    bool FilterFileWays(QObject* watched, QEvent* event);
+    bool FilterEditKeys(QObject* watched, QEvent* event);
     void ConnectFileWays();
     void ReplacePicture(TDib Picture);
     void ShowLoadFailure();

@@ -105,7 +105,7 @@ void TMainForm::ConnectEditHandlers()
     qApp->installEventFilter(this);
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool TMainForm::FilterEditKeys(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && FBubbles != nullptr) {
         const auto* widget = qobject_cast<QWidget*>(watched);
@@ -114,7 +114,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 bool TMainForm::EditModeOn() const

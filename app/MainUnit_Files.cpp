@@ -182,7 +182,7 @@ bool TMainForm::IsFormShortcut(const QKeyEvent* Key) const
     return false;
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool TMainForm::FilterFileWays(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && watched != ScrollBox1->viewport()) {
         // Left unaccepted, the key goes to the window's shortcut.
@@ -200,7 +200,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             ShowPictureMenu(menuEvent->globalPos());
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 void TMainForm::ShowPictureMenu(const QPoint& GlobalPos)
