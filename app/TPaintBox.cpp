@@ -1,7 +1,9 @@
 #include "TPaintBox.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -19,14 +21,17 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     // Moves arrive also while no button is held: the tip of a new bubble
     // follows the pointer.
     setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*)
+void TPaintBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     FCanvas = &painter;
+    FPaintRect = event->rect();
     emit Paint();
     FCanvas = nullptr;
+    FPaintRect = QRect();
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
@@ -47,4 +52,23 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     emit MouseUp(event->button(), event->modifiers(), pixel(event->position().x()),
                  pixel(event->position().y()));
+}
+
+void TPaintBox::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        FWheelTurned = 0;
+        event->ignore(); // the scroll box scrolls
+        return;
+    }
+    event->accept();
+    // One step is 15 degrees; finer wheels and touchpads add up to it.
+    constexpr int Step = 120;
+    const QPoint turned = event->angleDelta();
+    FWheelTurned += turned.y() != 0 ? turned.y() : turned.x();
+    const int steps = FWheelTurned / Step;
+    if (steps == 0)
+        return;
+    FWheelTurned -= steps * Step;
+    emit MouseWheel(event->modifiers(), steps, pixel(event->position().x()), pixel(event->position().y()));
 }

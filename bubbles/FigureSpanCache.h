@@ -10,6 +10,7 @@
 #include <QCache>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <cstdint>
 #include <vector>
@@ -19,10 +20,13 @@ class QPainter;
 class TFigureSpanCache {
 public:
     // Draws the same pixels as DrawBubbleFigure would draw with Painter,
-    // which paints on Buffer (RGB32). Figures in colours that are not opaque
-    // and very large figures are drawn with Painter directly.
+    // which paints on Buffer (RGB32). Buffer holds the rectangle of the view
+    // whose top-left pixel is Origin, and Painter is translated to match (it
+    // takes view coordinates). Figures in colours that are not opaque and very
+    // large figures are drawn with Painter directly; figures that lie wholly
+    // outside the buffer are not drawn at all.
     void Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeometry& Geometry, bool RoundRect, const QColor& Pen,
-              const QColor& Brush, int OffsetX, int OffsetY);
+              const QColor& Brush, int OffsetX, int OffsetY, QPoint Origin = QPoint());
 
     int Count() const { return FFigures.count(); }
 
