@@ -31,6 +31,12 @@ QByteArray figureKey(const TBubbleGeometry& g, bool roundRect, const QColor& pen
 
 } // namespace
 
+bool TFigureSpanCache::KeepsRunsOf(const TFigureBounds& Bounds, const QColor& Pen, const QColor& Brush)
+{
+    return Pen.alpha() == 255 && Brush.alpha() == 255 && Bounds.Width() * Bounds.Height() <= kLargestFigure
+           && std::max(std::abs(Bounds.Left), std::abs(Bounds.Top)) < (1 << 24);
+}
+
 void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeometry& Geometry, bool RoundRect,
                             const QColor& Pen, const QColor& Brush, int OffsetX, int OffsetY, QPoint Origin)
 {
@@ -39,9 +45,7 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeom
         || bounds.Left >= static_cast<std::int64_t>(Origin.x()) + Buffer.width()
         || bounds.Top >= static_cast<std::int64_t>(Origin.y()) + Buffer.height())
         return; // nothing of it reaches the buffer
-    const bool cacheable = Pen.alpha() == 255 && Brush.alpha() == 255 && Buffer.format() == QImage::Format_RGB32
-                           && bounds.Width() * bounds.Height() <= kLargestFigure
-                           && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
+    const bool cacheable = Buffer.format() == QImage::Format_RGB32 && KeepsRunsOf(bounds, Pen, Brush);
     if (!cacheable) {
         DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
         return;

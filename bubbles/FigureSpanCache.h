@@ -4,6 +4,7 @@
 // one bubble follows the pointer every other figure stays the same. A figure
 // is kept by its shape relative to its own corner, so a bubble that moves
 // (or the shadow beside its body) reuses it.
+#include "BubbleFigure.h"
 #include "BubbleGeometry.h"
 
 #include <QByteArray>
@@ -29,6 +30,10 @@ public:
               const QColor& Brush, int OffsetX, int OffsetY, QPoint Origin = QPoint());
 
     int Count() const { return FFigures.count(); }
+
+    // Whether figures of these bounds and colours are kept as runs (others
+    // are drawn with the painter directly).
+    static bool KeepsRunsOf(const TFigureBounds& Bounds, const QColor& Pen, const QColor& Brush);
 
 private:
     struct TRun {

@@ -55,7 +55,11 @@ void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const T
     painter.drawImage(drawn.topLeft(), sprite, drawn.translated(-visible.topLeft()));
 }
 
-// Draws a figure from kept runs when it is steady, directly otherwise.
+// Draws a figure from kept runs when it is steady. One that has just
+// changed is drawn whole into an image of its own, as the kept runs are
+// made, and copied over: the same pixels, without keeping runs that the next
+// frame will not use. Figures the kept runs leave to the painter (very large
+// ones, colours that are not opaque) go to it here too.
 void drawFigure(TFigureSpanCache& figures, bool steady, QImage& buffer, QPainter& painter, const QRect& shown,
                 const TBubbleGeometry& g, bool roundRect, const QColor& pen, const QColor& brush, int offset)
 {
@@ -67,7 +71,27 @@ void drawFigure(TFigureSpanCache& figures, bool steady, QImage& buffer, QPainter
     if (bounds.Right <= shown.left() || bounds.Bottom <= shown.top() || bounds.Left > shown.right()
         || bounds.Top > shown.bottom())
         return; // nothing of it is seen
-    DrawBubbleFigure(painter, g, roundRect, pen, brush, offset, offset);
+    if (!TFigureSpanCache::KeepsRunsOf(bounds, pen, brush)) {
+        DrawBubbleFigure(painter, g, roundRect, pen, brush, offset, offset);
+        return;
+    }
+    QImage figure(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()),
+                  QImage::Format_ARGB32_Premultiplied);
+    if (figure.isNull()) {
+        DrawBubbleFigure(painter, g, roundRect, pen, brush, offset, offset);
+        return;
+    }
+    figure.fill(0);
+    {
+        QPainter own(&figure);
+        own.setRenderHint(QPainter::Antialiasing, false);
+        DrawBubbleFigure(own, g, roundRect, pen, brush, static_cast<int>(offset - bounds.Left),
+                         static_cast<int>(offset - bounds.Top));
+    }
+    // Every pixel of the figure is opaque, every other one transparent.
+    const QPoint corner(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top));
+    const QRect drawn = QRect(corner, figure.size()) & shown;
+    painter.drawImage(drawn.topLeft(), figure, drawn.translated(-corner));
 }
 
 } // namespace

@@ -59,7 +59,6 @@ void TViewFrame::recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options,
 QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
                           const TViewOptions& Options, TCanvasState& Canvas)
 {
-    const std::int32_t penWidthBefore = Canvas.PenWidth;
     const bool sameBuffer = FValid && !Buffer.isNull() && Buffer.size() == Region.size()
                             && Buffer.cacheKey() == FBufferKey && FRegion == Region;
     try {
@@ -76,7 +75,9 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     if (sameBuffer && FPictureInfo == Picture.Info && FPictureBits == Picture.Bits
         && FPicturePalette == Picture.Palette && FPictureWidth == DibWidth(Picture)
         && FPictureHeight == DibHeight(Picture) && sameOptions(FOptions, Options)
-        && FPenWidthBefore == Canvas.PenWidth && FBubbles.size() == records.size()) {
+        && FBubbles.size() == records.size()) {
+        // The pen carried in from the frame before shows in the records of
+        // the bubbles that use it.
         changed = QRect();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const TBubbleRecord& before = FBubbles[i];
@@ -117,7 +118,6 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     FPictureWidth = DibWidth(Picture);
     FPictureHeight = DibHeight(Picture);
     FOptions = Options;
-    FPenWidthBefore = penWidthBefore;
     FBubbles = std::move(records);
     return changed;
 }

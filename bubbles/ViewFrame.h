@@ -54,6 +54,5 @@ private:
     int FPictureWidth = 0;
     int FPictureHeight = 0;
     TViewOptions FOptions;
-    std::int32_t FPenWidthBefore = 0;
     std::vector<TBubbleRecord> FBubbles;
 };
