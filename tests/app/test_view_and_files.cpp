@@ -39,16 +39,6 @@
 
 namespace {
 
-// Types into a spin edit as the user does, so that whatever its change
-// handler raises goes through the application's error handler.
-void typeZoom(int percent)
-{
-    MainForm->ZoomEd->setFocus();
-    QTest::keyClick(MainForm->ZoomEd, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(MainForm->ZoomEd, Qt::Key_Delete);
-    QTest::keyClicks(MainForm->ZoomEd, QString::number(percent));
-}
-
 // Answers the text dialog with the text and OK.
 ModalAnswer::Answer enterText(const QString& text)
 {
