@@ -466,7 +466,15 @@ void TMainForm::SaveBtnClick(QObject*)
 
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %. A picture too large to compose is reported, and nothing is saved.
-    const QImage composed = ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+    QImage composed;
+    try {
+        composed = ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+    } catch (const TBufferSizeError& error) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
