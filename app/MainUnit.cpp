@@ -11,6 +11,9 @@
 #include "TShape.h"
 #include "TextFUnit.h"
 #include "PictureWriter.h"
+#include "SavedPicture.h"
+#include "ViewZoom.h"
+#include "Bildkern.h"
 #include "ZoomRule.h"
 
 #include <QCheckBox>
@@ -30,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -275,6 +279,15 @@ void TMainForm::ConnectHandlers()
     keep(connect(escape, &QShortcut::activated, DelBtn, &QPushButton::click));
 
     ConnectEditHandlers();
+    // Zooming besides the zoom control, whichever control has the focus.
+    keep(connect(PaintBox1, &TPaintBox::MouseWheel, this,
+                 [this](Keys k, int steps, int x, int y) { PaintBox1MouseWheel(PaintBox1, k, steps, x, y); }));
+    auto* fit = named(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), "ZoomFitShortcut");
+    fit->setContext(Qt::WindowShortcut);
+    keep(connect(fit, &QShortcut::activated, this, [this, fit] { ZoomFitKey(fit); }));
+    auto* fullSize = named(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), this), "Zoom100Shortcut");
+    fullSize->setContext(Qt::WindowShortcut);
+    keep(connect(fullSize, &QShortcut::activated, this, [this, fullSize] { Zoom100Key(fullSize); }));
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -437,14 +450,8 @@ void TMainForm::OpenBtnClick(QObject*)
 QImage TMainForm::ComposedPicture()
 {
     // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %. The view's canvas keeps its own pen.
-    TViewOptions options = CurrentViewOptions();
-    options.Zoom = 100;
-    TCanvasState canvas = FCanvasState;
-    QImage composed;
-    SizeViewBuffer(composed, ViewSizeFor(FPicture, options.Zoom));
-    ComposeView(composed, FPicture, *FBubbles, options, canvas);
-    return composed;
+    // 100 %; throws TBufferSizeError when it cannot be composed.
+    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
 }
 
 void TMainForm::SaveBtnClick(QObject*)
@@ -458,7 +465,17 @@ void TMainForm::SaveBtnClick(QObject*)
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + SaveSuffixForFilter(SaveDialog1->selectedNameFilter());
 
-    const QImage composed = ComposedPicture();
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %. A picture too large to compose is reported, and nothing is saved.
+    QImage composed;
+    try {
+        composed = ComposedPicture();
+    } catch (const TBufferSizeError& error) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -492,6 +509,19 @@ TViewOptions TMainForm::CurrentViewOptions() const
     return options;
 }
 
+QRect TMainForm::VisibleViewRect() const
+{
+    const QWidget* viewport = ScrollBox1->viewport();
+    QSize seen = viewport->size();
+    if (!viewport->isVisible()) {
+        // Not laid out yet: as much as a window on the screen could show.
+        if (const QScreen* where = screen())
+            seen = where->availableGeometry().size();
+    }
+    // The view lies in the viewport at its position, moved by the scrolling.
+    return QRect(-PaintBox1->pos(), seen) & PaintBox1->rect();
+}
+
 void TMainForm::PaintBox1Paint(QObject*)
 {
     QPainter* canvas = PaintBox1->Canvas();
@@ -504,6 +534,7 @@ void TMainForm::PaintBox1Paint(QObject*)
         return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
     };
     // A view of the wrong size is resized; the paint that follows composes.
+    const QRect visibleBefore = VisibleViewRect();
     bool resized = false;
     if (PaintBox1->width() != widgetSide(view.Width)) {
         PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
@@ -513,46 +544,97 @@ void TMainForm::PaintBox1Paint(QObject*)
         PaintBox1->resize(PaintBox1->width(), widgetSide(view.Height));
         resized = true;
     }
+    if (resized && FViewPicture == FPicture.Bits && FViewZoom > 0 && options.Zoom > 0 && FViewZoom != options.Zoom) {
+        // A new zoom: the picture point at the centre of what was visible
+        // comes to the centre of the viewport, or the one asked for stays
+        // where it is.
+        if (FZoomKeepSet)
+            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomKeepBefore, FZoomKeepAt);
+        else if (!visibleBefore.isEmpty())
+            KeepPictureInPlace(FViewZoom, options.Zoom, QRectF(visibleBefore).center(),
+                               QPointF(ScrollBox1->horizontalScrollBar()->pageStep() / 2.0,
+                                       ScrollBox1->verticalScrollBar()->pageStep() / 2.0));
+    }
+    FZoomKeepSet = false;
+    FViewZoom = options.Zoom;
+    FViewPicture = FPicture.Bits;
     if (resized)
         return;
 
+    // The buffer onto the part of the view that the paint event asks for.
+    const auto show = [this, canvas] {
+        const QRect asked = PaintBox1->PaintRect() & QRect(FBufferOrigin, FBuffer.size());
+        canvas->drawImage(asked.topLeft(), FBuffer, asked.translated(-FBufferOrigin));
+    };
     // A direct call has just composed this state: its repaint only shows it.
     if (canvas != nullptr && FBufferShown) {
-        canvas->drawImage(0, 0, FBuffer);
+        show();
         PaintEditHandles(*canvas);
         return;
     }
 
-    try {
-        SizeViewBuffer(FBuffer, view);
-        FFailedView = QSize();
-    } catch (const TBufferSizeError&) {
-        // Told once per size; the view stays empty and every bubble is kept.
-        const QSize failed(widgetSide(view.Width), widgetSide(view.Height));
-        if (FFailedView == failed)
-            return;
-        FFailedView = failed;
-        if (canvas != nullptr) {
-            // Not from inside the paint event: from the next turn of the loop.
-            QMetaObject::invokeMethod(
-                this, [failed] {
-                    throw TBufferSizeError(BufferSizeMessage(failed.width(), failed.height()));
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        throw;
-    }
-    ComposeView(FBuffer, FPicture, *FBubbles, options, FCanvasState);
+    // Only the part of the view that the viewport shows is composed, or as
+    // much of it as the paint event asks for; every pixel as composing the
+    // whole view would give it. Of a frame like the last one, only the part
+    // that has changed (a bubble following the pointer) is composed again.
+    QRect region = VisibleViewRect();
+    if (canvas != nullptr)
+        region &= PaintBox1->PaintRect();
+    FBufferOrigin = region.topLeft();
+    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState);
 
     if (canvas != nullptr) {
-        canvas->drawImage(0, 0, FBuffer);
+        show();
         PaintEditHandles(*canvas);
-    } else {
+    } else if (!changed.isEmpty() || EditModeOn() || FHandlesShown) {
+        // The handles lie over the view, also beyond what changed in it.
+        const bool handles = EditModeOn() || FHandlesShown;
+        FHandlesShown = EditModeOn();
         FBufferShown = true;
-        PaintBox1->repaint();
+        PaintBox1->repaint(handles ? VisibleViewRect() : changed);
         FBufferShown = false;
     }
+}
+
+// --- Zooming besides the zoom control ---------------------------------------
+
+void TMainForm::KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At)
+{
+    const QPoint scroll = ScrollKeeping(Before, From, To, At);
+    ScrollBox1->horizontalScrollBar()->setValue(scroll.x());
+    ScrollBox1->verticalScrollBar()->setValue(scroll.y());
+}
+
+void TMainForm::SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At)
+{
+    if (Zoom == ZoomEd->Value())
+        return;
+    FZoomKeepSet = true;
+    FZoomKeepBefore = Before;
+    FZoomKeepAt = At;
+    ZoomEd->SetValue(Zoom); // its change handler redraws
+    FZoomKeepSet = false;
+}
+
+void TMainForm::PaintBox1MouseWheel(QObject*, Qt::KeyboardModifiers, int Steps, int X, int Y)
+{
+    // The middle of the pixel under the pointer, and where it lies in the viewport.
+    const QPointF before(X + 0.5, Y + 0.5);
+    SetZoomKeeping(WheelZoom(ZoomEd->Value(), Steps), before, before + QPointF(PaintBox1->pos()));
+}
+
+void TMainForm::ZoomFitKey(QObject*)
+{
+    const QSize picture(DibWidth(FPicture), DibHeight(FPicture));
+    const std::int32_t zoom = FitZoom(picture, ScrollBox1->maximumViewportSize());
+    if (zoom != ZoomEd->Value())
+        ZoomEd->SetValue(zoom);
+}
+
+void TMainForm::Zoom100Key(QObject*)
+{
+    if (ZoomEd->Value() != 100)
+        ZoomEd->SetValue(100);
 }
 
 // --- Placing and editing bubbles ----------------------------------------------

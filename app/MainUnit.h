@@ -6,11 +6,15 @@
 #include "TBubble.h"
 #include "TDib.h"
 #include "ViewComposer.h"
+#include "ViewFrame.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -90,7 +94,8 @@ public:
     bool FAwaitingTip = false;       // the body is placed; the next click sets the tip
     std::int32_t FAnchorX = 0;       // view point where the drag began
     std::int32_t FAnchorY = 0;
-    QImage FBuffer;                  // the view is composed here
+    QImage FBuffer;                  // the part of the view last composed
+    QPoint FBufferOrigin;            // the view pixel of FBuffer's top-left pixel
 
     // Direct calls of PaintBox1Paint (not those of the paint event).
     int RedrawCount = 0;
@@ -118,6 +123,16 @@ public:
     void PaintBox1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void DelBtnClick(QObject* Sender);
     void EditLastBtnClick(QObject* Sender);
+    // Zooming besides the zoom control; each sets the control's value.
+    // Ctrl + wheel over the view: a step of the control per step of the
+    // wheel, the picture point under the pointer kept in place.
+    void PaintBox1MouseWheel(QObject* Sender, Qt::KeyboardModifiers Shift, int Steps, int X, int Y);
+    void ZoomFitKey(QObject* Sender);  // Ctrl+0: the whole picture fits the window
+    void Zoom100Key(QObject* Sender);  // Ctrl+1: 100 %
+
+    // The part of the view inside the scroll box's viewport, in view pixels.
+    // A window that is not shown yet counts as large as the screen.
+    QRect VisibleViewRect() const;
 
     // The edit mode and the undo history (MainUnit_Edit.cpp).
     void EditModeCheckClick(QObject* Sender);
@@ -228,10 +243,22 @@ private:
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
     TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames
+    TViewFrame FViewFrame;      // what the last frame drew into FBuffer
+    bool FHandlesShown = false; // the last direct redraw showed the edit mode's handles
     bool FBufferShown = false;  // a direct redraw is showing the frame it composed
     QSize FFailedView;          // the view size whose buffer could not be had
     TBubbleSelection FSelection; // the edit mode's selected bubble and drag
     TBubbleHistory FHistory;     // every change of the bubbles, for undo and redo
+    // The zoom and picture whose size the view has; a new zoom keeps a
+    // picture point in its place: the centre of the visible part, or the
+    // one FZoomKeep names (view point before, viewport point after).
+    std::int32_t FViewZoom = 0;
+    const void* FViewPicture = nullptr;
+    bool FZoomKeepSet = false;
+    QPointF FZoomKeepBefore;
+    QPointF FZoomKeepAt;
+    void SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At);
+    void KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At);
 };
 
 // The main window of the program, made first at start-up.

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -20,14 +22,17 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     // Moves arrive also while no button is held: the tip of a new bubble
     // follows the pointer.
     setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*)
+void TPaintBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     FCanvas = &painter;
+    FPaintRect = event->rect();
     emit Paint();
     FCanvas = nullptr;
+    FPaintRect = QRect();
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
@@ -66,4 +71,23 @@ void TPaintBox::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+void TPaintBox::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        FWheelTurned = 0;
+        event->ignore(); // the scroll box scrolls
+        return;
+    }
+    event->accept();
+    // One step is 15 degrees; finer wheels and touchpads add up to it.
+    constexpr int Step = 120;
+    const QPoint turned = event->angleDelta();
+    FWheelTurned += turned.y() != 0 ? turned.y() : turned.x();
+    const int steps = FWheelTurned / Step;
+    if (steps == 0)
+        return;
+    FWheelTurned -= steps * Step;
+    emit MouseWheel(event->modifiers(), steps, pixel(event->position().x()), pixel(event->position().y()));
 }

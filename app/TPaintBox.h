@@ -1,7 +1,9 @@
 #pragma once
 // The view: a plain widget that hands its paint event, the mouse events (in
 // its own pixels, any button) and, while it has the focus, the keys to the
-// form's handlers.
+// form's handlers. It paints every pixel it is asked for, so Qt neither
+// clears it first nor repaints what a scroll only moves. The wheel with Ctrl
+// held is reported in whole steps; without Ctrl it scrolls the view as usual.
 #include <QWidget>
 
 class QPainter;
@@ -14,6 +16,8 @@ public:
 
     // The painter of the paint event in progress; null outside of it.
     QPainter* Canvas() const { return FCanvas; }
+    // The rectangle that the paint event in progress asks for.
+    QRect PaintRect() const { return FPaintRect; }
 
 signals:
     void Paint();
@@ -24,6 +28,9 @@ signals:
     void DoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     // A key the view has; a handler that takes it sets handled.
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled);
+    // Whole steps of the wheel turned with Ctrl held (positive: away from
+    // the user), at the pointer's position.
+    void MouseWheel(Qt::KeyboardModifiers modifiers, int steps, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +39,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QPainter* FCanvas = nullptr;
+    QRect FPaintRect;
+    int FWheelTurned = 0; // eighths of a degree not yet given as a step
 };

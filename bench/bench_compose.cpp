@@ -1,18 +1,30 @@
-// The whole composition of the view on a 12-megapixel photo, beside a plain
-// copy of the frame's bytes.
+// The composition of the view on 12- and 48-megapixel photos: the whole
+// view (as saving composes it) beside a plain copy of its bytes, and the
+// visible 1280 x 900 part of the view while a bubble follows the pointer, at
+// zooms from 25 to 1000 %, beside a plain copy of that frame's bytes.
+//
+//   bench_compose --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "Bildkern.h"
 #include "Bildkern2.h"
 #include "RasterDevice.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
+#include "ViewFrame.h"
+#include "ViewZoom.h"
+#include "ZoomRule.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -20,23 +32,36 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
 // A photo-like picture: smooth gradients with some noise.
+TDib makePhoto(int width, int height)
+{
+    TDib p = newdib(width, height, 24, nullptr, 0);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = p.Bits + static_cast<std::ptrdiff_t>(y) * p.RowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int noise = static_cast<int>(random() % 16);
+            row[3 * x] = static_cast<std::uint8_t>((static_cast<std::int64_t>(x) * 255 / width + noise) & 0xFF);
+            row[3 * x + 1] = static_cast<std::uint8_t>((static_cast<std::int64_t>(y) * 255 / height + noise) & 0xFF);
+            row[3 * x + 2] = static_cast<std::uint8_t>(
+                ((static_cast<std::int64_t>(x) + y) * 127 / (width + height) + noise) & 0xFF);
+        }
+    }
+    return p;
+}
+
 const TDib& photo()
 {
-    static TDib dib = [] {
-        TDib p = newdib(kWidth, kHeight, 24, nullptr, 0);
-        std::mt19937 random(7);
-        for (int y = 0; y < kHeight; ++y) {
-            std::uint8_t* row = p.Bits + static_cast<std::ptrdiff_t>(y) * p.RowBytes;
-            for (int x = 0; x < kWidth; ++x) {
-                const int noise = static_cast<int>(random() % 16);
-                row[3 * x] = static_cast<std::uint8_t>((x * 255 / kWidth + noise) & 0xFF);
-                row[3 * x + 1] = static_cast<std::uint8_t>((y * 255 / kHeight + noise) & 0xFF);
-                row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) * 127 / (kWidth + kHeight) + noise) & 0xFF);
-            }
-        }
-        return p;
-    }();
+    static TDib dib = makePhoto(kWidth, kHeight);
     return dib;
+}
+
+// 8000 x 6000: 48 megapixels, made when first asked for.
+TDib made48{};
+const TDib& photo48()
+{
+    if (made48.Bits == nullptr)
+        made48 = makePhoto(2 * kWidth, 2 * kHeight);
+    return made48;
 }
 
 const char* kText = "Heute ist ein schöner Tag, und wir gehen alle zusammen an den See, "
@@ -89,6 +114,150 @@ void BM_Memcpy(benchmark::State& state)
     }
 }
 
+// The visible part of the view: 1280 x 900 pixels.
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 900;
+
+// 100 bubbles with text spread over the picture in a grid (the 12 MP
+// layout of BM_ComposeView, scaled with the picture), and one more, without
+// text yet, whose body is being dragged out.
+struct TDragScene {
+    PBubble current = nullptr;
+    TDynaArray bubbles{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+    const TDib& picture;
+    int zoom;
+    QRect region;      // the visible part of the view, in view pixels
+    QPoint anchor;     // where the drag began, in view pixels
+    TViewOptions options;
+
+    TDragScene(const TDib& picture_, int zoom_) : picture(picture_), zoom(zoom_)
+    {
+        const int scale = DibWidth(picture) / kWidth;
+        for (int i = 0; i < 100; ++i) {
+            auto* b = static_cast<PBubble>(bubbles.Add());
+            const int x = scale * (100 + (i % 10) * 380);
+            const int y = scale * (100 + (i / 10) * 290);
+            *b = TBubble{x, y, x + scale * 200, y + scale * 100, x + scale * 250, y + scale * 180, nullptr};
+            b->Text = static_cast<char*>(std::malloc(std::strlen(kText) + 1));
+            std::strcpy(b->Text, kText);
+        }
+        bubbles.Add(); // the one being dragged
+        options.Zoom = zoom;
+        options.Font = QFont(QStringLiteral("Comic Sans MS"));
+        options.Font.setPixelSize(19);
+        // Scrolled to the middle of the picture.
+        const TViewSize view = ViewSizeFor(picture, zoom);
+        const QRect whole(0, 0, static_cast<int>(view.Width), static_cast<int>(view.Height));
+        region = QRect(static_cast<int>(std::max<std::int64_t>((view.Width - kFrameWidth) / 2, 0)),
+                       static_cast<int>(std::max<std::int64_t>((view.Height - kFrameHeight) / 2, 0)), kFrameWidth,
+                       kFrameHeight)
+                     .intersected(whole);
+        anchor = region.topLeft() + QPoint(region.width() / 4, region.height() / 4);
+    }
+    ~TDragScene()
+    {
+        bubbles.First();
+        while (bubbles.Next())
+            std::free(current->Text);
+    }
+
+    // The pointer moves on a circle round the middle of the visible part;
+    // the dragged body reaches from the anchor to it, the tip with it.
+    void movePointer(int step)
+    {
+        const double angle = step * 0.05;
+        const QPoint centre = region.center() + QPoint(region.width() / 8, region.height() / 8);
+        const int x = centre.x() + static_cast<int>(region.width() / 8 * std::cos(angle));
+        const int y = centre.y() + static_cast<int>(region.height() / 8 * std::sin(angle));
+        bubbles.Select(static_cast<std::int32_t>(bubbles.Count) - 1);
+        *current = TBubble{ViewToPicture(anchor.x(), zoom), ViewToPicture(anchor.y(), zoom), ViewToPicture(x, zoom),
+                           ViewToPicture(y, zoom),        ViewToPicture(x, zoom),        ViewToPicture(y, zoom),
+                           nullptr};
+    }
+};
+
+// One frame while a bubble follows the pointer: the visible part of the view
+// brought up to date as the view does at every pointer move.
+void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
+{
+    TDragScene scene(picture(), zoom);
+    TCanvasState canvas;
+    TViewFrame frame;
+    QImage buffer;
+    int step = 0;
+    std::int64_t composed = 0;
+    for (auto _ : state) {
+        scene.movePointer(step++);
+        const QRect changed = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas);
+        composed += static_cast<std::int64_t>(changed.width()) * changed.height();
+        benchmark::DoNotOptimize(buffer.constBits());
+        benchmark::ClobberMemory();
+    }
+    // How much of the visible part a frame composed anew, on average.
+    state.counters["composed"] = static_cast<double>(composed) / std::max<std::int64_t>(step, 1)
+                                 / (static_cast<double>(scene.region.width()) * scene.region.height());
+}
+
+// The first frame after the zoom goes from 100 to 1000 %: a new buffer, the
+// same picture point in the middle, nothing of the new zoom kept yet.
+void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
+{
+    TDragScene before(picture(), 100);
+    TDragScene after(picture(), 1000);
+    before.movePointer(0);
+    after.movePointer(0);
+    const QPoint middle = ScrollKeeping(QRectF(before.region).center(), 100, 1000,
+                                        QPointF(kFrameWidth / 2.0, kFrameHeight / 2.0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TCanvasState canvas;
+        {
+            QImage shown;
+            SizeViewBuffer(shown, TViewSize{before.region.width(), before.region.height()});
+            ComposeViewRegion(shown, before.region.topLeft(), before.picture, before.bubbles, before.options, canvas);
+        }
+        state.ResumeTiming();
+        QImage buffer;
+        SizeViewBuffer(buffer, TViewSize{kFrameWidth, kFrameHeight});
+        ComposeViewRegion(buffer, middle, after.picture, after.bubbles, after.options, canvas);
+        benchmark::DoNotOptimize(buffer.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A plain copy of the visible frame's bytes, between buffers made as the
+// view makes its buffer.
+void BM_ViewMemcpy(benchmark::State& state)
+{
+    QImage from = platform::NewFrameImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
+    QImage to = platform::NewFrameImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
+    from.fill(0xFF102030u);
+    to.fill(0xFF000000u);
+    for (auto _ : state) {
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(to.sizeInBytes()));
+        benchmark::DoNotOptimize(to.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void registerViewBenchmarks()
+{
+    struct TPicture {
+        const char* name;
+        const TDib& (*picture)();
+    };
+    for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
+        for (int zoom : {25, 100, 300, 1000})
+            benchmark::RegisterBenchmark(("BM_DragFrame/" + std::string(p.name) + "/" + std::to_string(zoom)).c_str(),
+                                         BM_DragFrame, p.picture, zoom)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ViewMemcpy", BM_ViewMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ZoomChange/48mp", BM_ZoomChange, &photo48)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_ComposeView)->Args({100, 0})->Args({100, 10})->Args({100, 100})->Args({25, 100})
@@ -99,9 +268,11 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    registerViewBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     deldib(photo());
+    deldib(made48);
     return 0;
 }

@@ -31,13 +31,21 @@ QByteArray figureKey(const TBubbleGeometry& g, bool roundRect, const QColor& pen
 
 } // namespace
 
+bool TFigureSpanCache::KeepsRunsOf(const TFigureBounds& Bounds, const QColor& Pen, const QColor& Brush)
+{
+    return Pen.alpha() == 255 && Brush.alpha() == 255 && Bounds.Width() * Bounds.Height() <= kLargestFigure
+           && std::max(std::abs(Bounds.Left), std::abs(Bounds.Top)) < (1 << 24);
+}
+
 void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeometry& Geometry, bool RoundRect,
-                            const QColor& Pen, const QColor& Brush, int OffsetX, int OffsetY)
+                            const QColor& Pen, const QColor& Brush, int OffsetX, int OffsetY, QPoint Origin)
 {
     const TFigureBounds bounds = BubbleFigureBounds(Geometry, OffsetX, OffsetY);
-    const bool cacheable = Pen.alpha() == 255 && Brush.alpha() == 255 && Buffer.format() == QImage::Format_RGB32
-                           && bounds.Width() * bounds.Height() <= kLargestFigure
-                           && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
+    if (bounds.Right <= Origin.x() || bounds.Bottom <= Origin.y()
+        || bounds.Left >= static_cast<std::int64_t>(Origin.x()) + Buffer.width()
+        || bounds.Top >= static_cast<std::int64_t>(Origin.y()) + Buffer.height())
+        return; // nothing of it reaches the buffer
+    const bool cacheable = Buffer.format() == QImage::Format_RGB32 && KeepsRunsOf(bounds, Pen, Brush);
     if (!cacheable) {
         DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
         return;
@@ -86,17 +94,19 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeom
         runs = found; // the cache makes room before it inserts, so it keeps these
     }
 
-    // The runs, clipped to the buffer.
+    // The runs, clipped to the buffer, whose pixel (0, 0) is view pixel Origin.
     const int width = Buffer.width();
     const int height = Buffer.height();
     auto* bits = Buffer.bits();
     const qsizetype stride = Buffer.bytesPerLine();
+    const std::int64_t figureLeft = static_cast<std::int64_t>(left) - Origin.x();
+    const std::int64_t figureTop = static_cast<std::int64_t>(top) - Origin.y();
     for (const TRun& run : *runs) {
-        const std::int64_t y = static_cast<std::int64_t>(top) + run.Y;
+        const std::int64_t y = figureTop + run.Y;
         if (y < 0 || y >= height)
             continue;
-        const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(left) + run.X, 0);
-        const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(left) + run.X + run.Length, width);
+        const std::int64_t x0 = std::max<std::int64_t>(figureLeft + run.X, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(figureLeft + run.X + run.Length, width);
         if (x0 < x1)
             std::fill(reinterpret_cast<std::uint32_t*>(bits + y * stride) + x0,
                       reinterpret_cast<std::uint32_t*>(bits + y * stride) + x1, run.Colour);

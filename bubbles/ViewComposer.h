@@ -1,6 +1,8 @@
 #pragma once
-// Composition of one frame of the view: the picture scaled by the zoom, and
-// every bubble of the list drawn over it (shadow, body, tail, text).
+// Composition of one frame of the view, or of a rectangle of it: the picture
+// scaled by the zoom, and every bubble of the list drawn over it (shadow,
+// body, tail, text).
+#include "BubbleGeometry.h"
 #include "FigureSpanCache.h"
 #include "TDib.h"
 #include "TextSpriteCache.h"
@@ -8,12 +10,16 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRgb>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TDynaArray;
 
@@ -33,23 +39,36 @@ struct TViewOptions {
     QColor FontColor = Qt::black;
 };
 
+// One bubble's figure as a frame drew it: everything its pixels depend on.
+struct TFigureStamp {
+    TBubbleGeometry Geometry;
+    bool RoundRect = false;
+    QRgb Outline = 0;
+    QRgb Fill = 0;
+    bool Shadow = false;
+    int ShadowOffset = 0;
+};
+bool SameFigure(const TFigureStamp& a, const TFigureStamp& b);
+
 // What the buffer's canvas keeps from one frame to the next: the pen width
-// that a bubble with a negative scaled width goes on using, and the bubble
-// texts and figures already drawn (shared by copies of the state).
+// that a bubble with a negative scaled width goes on using, the bubble
+// texts and figures already drawn (shared by copies of the state), and each
+// bubble's figure in the last frame. A figure that is the same as in the
+// last frame is drawn from kept runs; one that has changed (the bubble that
+// follows the pointer, every bubble after a zoom change) is drawn directly,
+// since it is likely to change again.
 struct TCanvasState {
     std::int32_t PenWidth = 1;
     std::shared_ptr<TTextSpriteCache> Texts = std::make_shared<TTextSpriteCache>();
     std::shared_ptr<TFigureSpanCache> Figures = std::make_shared<TFigureSpanCache>();
+    std::vector<TFigureStamp> LastFigures;
 };
 
-// Raised when the view buffer cannot have the size the view needs.
+// Raised when a buffer for a whole view (or picture) cannot be had.
 class TBufferSizeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The message for a view buffer of that size that cannot be had.
-std::string BufferSizeMessage(std::int64_t Width, std::int64_t Height);
 
 // The view size of a picture at a zoom, by the zoom rule; either side may be
 // 0 or negative.
@@ -60,13 +79,23 @@ struct TViewSize {
 };
 TViewSize ViewSizeFor(const TDib& Picture, std::int32_t Zoom);
 
-// Gives the buffer the size (RGB32). An empty size gives a null buffer.
-// Throws TBufferSizeError, with a German message for the user, when a buffer
-// that large cannot be had; the buffer is then null.
+// Gives the buffer the size (RGB32), for a whole view. An empty size gives a
+// null buffer. Throws TBufferSizeError when a buffer that large cannot be
+// had; the buffer is then null.
 void SizeViewBuffer(QImage& Buffer, const TViewSize& Size);
 
-// Draws the whole picture onto the whole buffer, then walks the list from the
-// oldest bubble to the newest and draws each. The walk ends with the list's
-// current element on the last bubble. A null buffer is left alone.
+// Composes the rectangle of the view that Buffer holds: Buffer's pixel (0, 0)
+// is view pixel Origin. The whole picture is drawn onto the whole view (the
+// view size at the zoom), of which only the rectangle is worked out; then the
+// list is walked from the oldest bubble to the newest and each is drawn with
+// the geometry of the whole view. Every pixel is the one that composing the
+// whole view gives it. The walk ends with the list's current element on the
+// last bubble. A null buffer is left alone. Frame, when given, is the
+// rectangle of a frame of which Buffer holds a part: the texts are then kept
+// as that frame shows them, for the next part of it to reuse.
+void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDynaArray& Bubbles,
+                       const TViewOptions& Options, TCanvasState& Canvas, const QRect& Frame = QRect());
+
+// The whole view in a buffer of the view's size.
 void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
                  TCanvasState& Canvas);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 using namespace platform;
 
@@ -69,11 +71,29 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     const std::int64_t W = Dib.Info->bmiHeader.biWidth;
     const std::int64_t H = Dib.Info->bmiHeader.biHeight;
 
+    // Only the rows and columns of the destination whose pixels reach the
+    // device are worked out: a view shows a small part of a large zoom. (A
+    // context without pixels goes through the whole destination.)
+    int firstColumn = 0, endColumn = DestWidth, firstRow = 0, endRow = DestHeight;
+    RECT clip{};
+    if (GetClipBox(DC, &clip) == SIMPLEREGION) {
+        const auto seen = [](std::int64_t clipFrom, std::int64_t clipTo, int destFrom, int destSize) {
+            return std::pair<int, int>(
+                static_cast<int>(std::clamp<std::int64_t>(clipFrom - destFrom, 0, destSize)),
+                static_cast<int>(std::clamp<std::int64_t>(clipTo - destFrom, 0, destSize)));
+        };
+        std::tie(firstColumn, endColumn) = seen(clip.left, clip.right, DestX, DestWidth);
+        std::tie(firstRow, endRow) = seen(clip.top, clip.bottom, DestY, DestHeight);
+        if (firstColumn >= endColumn || firstRow >= endRow)
+            return;
+    }
+
     // The row picture: one destination row; its pixels are the row buffer.
     const TDib row = PixelBytes == 3 ? newdib(DestWidth, 1, 24, nullptr, 0)
                                      : newdib(DestWidth, 1, 8, Dib.Info, tableEntries(Dib, 256));
     TColumnMap map;
-    if (row.Bits == nullptr || !map.Build(DestWidth, SrcX, SrcWidth, W, PixelBytes, Dib.RowBytes)) {
+    if (row.Bits == nullptr
+        || !map.Build(DestWidth, SrcX, SrcWidth, W, PixelBytes, Dib.RowBytes, firstColumn, endColumn)) {
         deldib(row);
         return;
     }
@@ -87,16 +107,18 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     // Rows are asked for from memory this many destination rows ahead.
     constexpr int Ahead = 2;
     std::int64_t previous = -1;
-    for (int y = 0; y < DestHeight; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         const std::int64_t destRow = static_cast<std::int64_t>(DestY) + y;
         if (!fitsInt(destRow))
             break;
         const std::int64_t offset = sourceOffset(y);
         if (offset < 0 || offset > maxOffset) {
-            // The source row lies outside the picture: black (colour index 0).
-            std::memset(row.Bits, 0, static_cast<std::size_t>(row.RowBytes));
+            // The source row lies outside the picture: black (colour index 0),
+            // as far as it is seen.
+            std::memset(row.Bits + PixelBytes * static_cast<std::ptrdiff_t>(firstColumn), 0,
+                        PixelBytes * static_cast<std::size_t>(endColumn - firstColumn));
         } else if (offset != previous) {
-            const std::int64_t upcoming = y + Ahead < DestHeight ? sourceOffset(y + Ahead) : -1;
+            const std::int64_t upcoming = y + Ahead < endRow ? sourceOffset(y + Ahead) : -1;
             const bool fetch = upcoming != offset && upcoming >= 0 && upcoming <= maxOffset;
             map.CopyRow(Dib.Bits + offset, row.Bits, fetch ? Dib.Bits + upcoming : nullptr);
             previous = offset;

@@ -72,7 +72,7 @@ void TColumnMap::release()
 }
 
 bool TColumnMap::Build(int DestWidth, int SrcX, int SrcWidth, std::int64_t PictureWidth, int PixelBytes,
-                       std::int64_t RowBytes)
+                       std::int64_t RowBytes, int From, int To)
 {
     release();
     DestWidth_ = std::max(DestWidth, 0);
@@ -87,7 +87,7 @@ bool TColumnMap::Build(int DestWidth, int SrcX, int SrcWidth, std::int64_t Pictu
 
     int first = DestWidth_;
     int last = -1;
-    for (int i = 0; i < DestWidth_; ++i) {
+    for (int i = std::max(From, 0); i < std::min(To, DestWidth_); ++i) {
         const std::int64_t column = static_cast<std::int64_t>(SrcWidth) * i / DestWidth_ + SrcX;
         if (column >= 0 && column < PictureWidth) {
             Offsets_[i] = static_cast<std::int32_t>(column * PixelBytes);

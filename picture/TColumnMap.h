@@ -2,6 +2,7 @@
 // The column map of one scaled drawing: which source pixel each destination
 // column shows. Built once per drawing, used for every source row that is
 // copied into the row buffer.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,10 +15,11 @@ public:
 
     // Destination column i shows source column SrcWidth * i / DestWidth + SrcX
     // of rows PictureWidth pixels of PixelBytes bytes (1 or 3) long, RowBytes
-    // apart. Columns outside the picture show nothing. False (and an empty
-    // map) when the map's memory cannot be had.
+    // apart. Columns outside the picture show nothing, and so do columns
+    // outside From .. To - 1 (a drawing of which only part is seen). False
+    // (and an empty map) when the map's memory cannot be had.
     bool Build(int DestWidth, int SrcX, int SrcWidth, std::int64_t PictureWidth, int PixelBytes,
-               std::int64_t RowBytes);
+               std::int64_t RowBytes, int From = 0, int To = INT_MAX);
 
     // No destination column shows a picture column.
     bool Empty() const { return First_ > Last_; }

@@ -34,6 +34,8 @@ struct TDeviceContext {
     TRasterCallLog* Log = nullptr;
     int StretchMode = BLACKONWHITE;
     HPALETTE Palette = nullptr;
+    int OriginX = 0;                     // viewport origin: device = logical + origin
+    int OriginY = 0;
 };
 
 // Records a finished call into the context's log and runs the log's hook.

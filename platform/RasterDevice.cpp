@@ -279,6 +279,32 @@ int GetStretchBltMode(HDC DC)
     return DC != nullptr ? DC->StretchMode : 0;
 }
 
+bool SetViewportOrgEx(HDC DC, int X, int Y, POINT* Previous)
+{
+    if (DC == nullptr)
+        return false;
+    if (Previous != nullptr)
+        *Previous = POINT{DC->OriginX, DC->OriginY};
+    DC->OriginX = X;
+    DC->OriginY = Y;
+    return true;
+}
+
+int GetClipBox(HDC DC, RECT* Rect)
+{
+    if (DC == nullptr || Rect == nullptr)
+        return REGION_ERROR;
+    const bool pixels = DC->Target != nullptr && !DC->Target->isNull();
+    const std::int64_t width = pixels ? DC->Target->width() : 0;
+    const std::int64_t height = pixels ? DC->Target->height() : 0;
+    const auto logical = [](std::int64_t device, int origin) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(device - origin, INT32_MIN, INT32_MAX));
+    };
+    *Rect = RECT{logical(0, DC->OriginX), logical(0, DC->OriginY), logical(width, DC->OriginX),
+                 logical(height, DC->OriginY)};
+    return width > 0 && height > 0 ? SIMPLEREGION : NULLREGION;
+}
+
 HPALETTE SelectPalette(HDC DC, HPALETTE Palette, bool ForceBackground)
 {
     if (DC == nullptr)

@@ -237,7 +237,42 @@ HPALETTE SelectPalette(HDC DC, HPALETTE Palette, bool ForceBackground);
 // The number of entries of the selected palette.
 unsigned RealizePalette(HDC DC);
 
+// ------------------------------------------------------------- coordinates
+
+struct POINT {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+struct RECT {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;  // exclusive
+    std::int32_t bottom; // exclusive
+};
+
+// What GetClipBox returns.
+constexpr int REGION_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
+// Sets the viewport origin: the device pixel that logical point (0, 0) of
+// every later transfer onto DC lands on. A context starts with (0, 0). The
+// origin in force before goes to Previous when it is given. False for a null
+// context.
+bool SetViewportOrgEx(HDC DC, int X, int Y, POINT* Previous);
+
+// The logical rectangle whose pixels reach the device: the target image
+// moved by the viewport origin (empty for a context without pixels).
+// NULLREGION when it is empty, SIMPLEREGION otherwise, REGION_ERROR for a
+// null context.
+int GetClipBox(HDC DC, RECT* Rect);
+
 // ---------------------------------------------------------------- transfers
+
+// Destination rectangles of the transfers are logical: the viewport origin
+// is added to them (and to StretchBlt's source rectangle, by the source
+// context's origin).
 
 // Copies a w x h rectangle one to one. XSrc, YSrc give the rectangle's
 // lower-left pixel of a bottom-up bitmap (upper-left of a top-down one);

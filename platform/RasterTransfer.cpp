@@ -99,11 +99,10 @@ void logTransfer(HDC DC, TRasterCallKind kind, TRasterRect dest, TRasterRect src
 // The run [Lo, Hi) of destination columns (counted from the destination's
 // left edge) that lie inside the target and take a source column inside the
 // source; the source columns of the run go to the front of columns.
-TRange mapColumns(int xDest, int destWidth, int xSrc, int srcWidth, int targetWidth, int sourceWidth,
-                  std::vector<std::int32_t>*& columns)
+TRange mapColumns(std::int64_t xDest, int destWidth, std::int64_t xSrc, int srcWidth, int targetWidth,
+                  int sourceWidth, std::vector<std::int32_t>*& columns)
 {
-    const TRange r = intersect(TRange{0, destWidth}, TRange{-static_cast<std::int64_t>(xDest),
-                                                             static_cast<std::int64_t>(targetWidth) - xDest});
+    const TRange r = intersect(TRange{0, destWidth}, TRange{-xDest, static_cast<std::int64_t>(targetWidth) - xDest});
     if (r.Empty())
         return TRange{0, 0};
     columns = &scratchColumns(static_cast<std::size_t>(r.Hi - r.Lo));
@@ -140,14 +139,15 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
         result = lines.Empty() ? 0 : static_cast<int>(lines.Hi - lines.Lo);
         TTarget target;
         if (result > 0 && targetOf(DC->Target, target)) {
+            // The destination's corner in device pixels.
+            const std::int64_t xDest = static_cast<std::int64_t>(XDest) + DC->OriginX;
+            const std::int64_t yDest = static_cast<std::int64_t>(YDest) + DC->OriginY;
             const TRange cols = intersect(
-                intersect(TRange{0, Width}, TRange{-static_cast<std::int64_t>(XDest),
-                                                   static_cast<std::int64_t>(target.Width) - XDest}),
+                intersect(TRange{0, Width}, TRange{-xDest, static_cast<std::int64_t>(target.Width) - xDest}),
                 TRange{-static_cast<std::int64_t>(XSrc), static_cast<std::int64_t>(dib.Width) - XSrc});
             // Destination row j shows scan line YSrc + Height - 1 - j of a
             // bottom-up bitmap, YSrc + j of a top-down one.
-            TRange rows = intersect(TRange{0, Height}, TRange{-static_cast<std::int64_t>(YDest),
-                                                               static_cast<std::int64_t>(target.Height) - YDest});
+            TRange rows = intersect(TRange{0, Height}, TRange{-yDest, static_cast<std::int64_t>(target.Height) - yDest});
             const std::int64_t top = dib.BottomUp ? static_cast<std::int64_t>(YSrc) + Height - 1 : YSrc;
             rows = dib.BottomUp ? intersect(rows, TRange{top - lines.Hi + 1, top - lines.Lo + 1})
                                 : intersect(rows, TRange{lines.Lo - top, lines.Hi - top});
@@ -159,11 +159,11 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
                 for (std::int64_t j = rows.Lo; j < rows.Hi; ++j) {
                     const std::int64_t line = dib.BottomUp ? top - j : top + j;
                     const std::uint8_t* row = dib.Bits + (line - StartScan) * dib.Stride;
-                    std::uint32_t* out = target.Row(YDest + j) + XDest + cols.Lo;
-                    if (!stream && YDest + j + 1 < target.Height) {
+                    std::uint32_t* out = target.Row(yDest + j) + xDest + cols.Lo;
+                    if (!stream && yDest + j + 1 < target.Height) {
                         // Rows are mostly written one after the other: ask for
                         // the row below while this one is written, a piece at a time.
-                        const std::uint32_t* below = target.Row(YDest + j + 1) + XDest + cols.Lo;
+                        const std::uint32_t* below = target.Row(yDest + j + 1) + xDest + cols.Lo;
                         constexpr int Piece = 256; // pixels: 16 cache lines
                         for (int done = 0; done < n; done += Piece) {
                             for (int k = done; k < std::min(done + Piece, n); k += 16)
@@ -200,10 +200,11 @@ int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, i
         result = DestHeight;
         TTarget target;
         if (targetOf(DC->Target, target)) {
+            const std::int64_t xDest = static_cast<std::int64_t>(XDest) + DC->OriginX;
+            const std::int64_t yDest = static_cast<std::int64_t>(YDest) + DC->OriginY;
             std::vector<std::int32_t>* columns = nullptr;
-            const TRange cols = mapColumns(XDest, DestWidth, XSrc, SrcWidth, target.Width, dib.Width, columns);
-            const TRange rows = intersect(TRange{0, DestHeight}, TRange{-static_cast<std::int64_t>(YDest),
-                                                                         static_cast<std::int64_t>(target.Height) - YDest});
+            const TRange cols = mapColumns(xDest, DestWidth, XSrc, SrcWidth, target.Width, dib.Width, columns);
+            const TRange rows = intersect(TRange{0, DestHeight}, TRange{-yDest, static_cast<std::int64_t>(target.Height) - yDest});
             if (!cols.Empty() && !rows.Empty()) {
                 const int n = static_cast<int>(cols.Hi - cols.Lo);
                 const bool oneToOne = SrcWidth == DestWidth;
@@ -218,7 +219,7 @@ int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, i
                     if (line < 0 || line >= dib.Height)
                         continue;
                     const std::uint8_t* row = dib.Bits + line * dib.Stride;
-                    std::uint32_t* out = target.Row(YDest + j) + XDest + cols.Lo;
+                    std::uint32_t* out = target.Row(yDest + j) + xDest + cols.Lo;
                     std::uint32_t* dst = scratch != nullptr ? scratch : out;
                     if (oneToOne)
                         span(row, (*columns)[0], n, dst, dib.Lut);
@@ -280,24 +281,27 @@ bool StretchBlt(HDC DestDC, int XDest, int YDest, int DestWidth, int DestHeight,
         && SrcHeight > 0 && raster::RopSupported(Rop)) {
         ok = true;
         if (targetOf(DestDC->Target, target) && targetOf(SrcDC->Target, source)) {
+            const std::int64_t xDest = static_cast<std::int64_t>(XDest) + DestDC->OriginX;
+            const std::int64_t yDest = static_cast<std::int64_t>(YDest) + DestDC->OriginY;
+            const std::int64_t xSrc = static_cast<std::int64_t>(XSrc) + SrcDC->OriginX;
+            const std::int64_t ySrc = static_cast<std::int64_t>(YSrc) + SrcDC->OriginY;
             std::vector<std::int32_t>* columns = nullptr;
-            const TRange cols = mapColumns(XDest, DestWidth, XSrc, SrcWidth, target.Width, source.Width, columns);
+            const TRange cols = mapColumns(xDest, DestWidth, xSrc, SrcWidth, target.Width, source.Width, columns);
             const std::int64_t lo = cols.Lo;
             const std::int64_t hi = cols.Hi;
-            const TRange rows = intersect(TRange{0, DestHeight}, TRange{-static_cast<std::int64_t>(YDest),
-                                                                         static_cast<std::int64_t>(target.Height) - YDest});
+            const TRange rows = intersect(TRange{0, DestHeight}, TRange{-yDest, static_cast<std::int64_t>(target.Height) - yDest});
             if (lo < hi && !rows.Empty()) {
                 const int n = static_cast<int>(hi - lo);
                 // Always through a scratch row: source and target may be one image.
                 std::uint32_t* scratch = scratchPixels(static_cast<std::size_t>(n)).data();
                 for (std::int64_t j = rows.Lo; j < rows.Hi; ++j) {
-                    const std::int64_t sy = YSrc + j * SrcHeight / DestHeight;
+                    const std::int64_t sy = ySrc + j * SrcHeight / DestHeight;
                     if (sy < 0 || sy >= source.Height)
                         continue;
                     const std::uint32_t* in = source.Row(sy);
                     for (int k = 0; k < n; ++k)
                         scratch[k] = raster::Opaque | in[(*columns)[static_cast<std::size_t>(k)]];
-                    raster::CombineRop(Rop, scratch, target.Row(YDest + j) + XDest + lo, n);
+                    raster::CombineRop(Rop, scratch, target.Row(yDest + j) + xDest + lo, n);
                 }
             }
         }

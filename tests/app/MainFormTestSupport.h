@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
+#include "TRxSpinEdit.h"
 
 #include <QTest>
 
@@ -12,6 +13,16 @@
 inline QPoint inWindow(int x, int y)
 {
     return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
+}
+
+// Types the zoom into its spin edit as the user does, so that whatever its
+// change handler raises goes through the application's error handler.
+inline void typeZoom(int percent)
+{
+    MainForm->ZoomEd->setFocus();
+    QTest::keyClick(MainForm->ZoomEd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(MainForm->ZoomEd, Qt::Key_Delete);
+    QTest::keyClicks(MainForm->ZoomEd, QString::number(percent));
 }
 
 // The number of bubbles in the list.

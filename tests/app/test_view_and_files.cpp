@@ -39,16 +39,6 @@
 
 namespace {
 
-// Types into a spin edit as the user does, so that whatever its change
-// handler raises goes through the application's error handler.
-void typeZoom(int percent)
-{
-    MainForm->ZoomEd->setFocus();
-    QTest::keyClick(MainForm->ZoomEd, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(MainForm->ZoomEd, Qt::Key_Delete);
-    QTest::keyClicks(MainForm->ZoomEd, QString::number(percent));
-}
-
 // Answers the text dialog with the text and OK.
 ModalAnswer::Answer enterText(const QString& text)
 {
@@ -235,33 +225,28 @@ private slots:
         QCOMPARE(MainForm->SchattenCheck->isChecked(), false);
     }
 
-    void bufferThatCannotBeHadIsReportedOnceAndKeepsTheBubbles()
+    void pictureTooLargeToComposeIsNotSavedAndSaysSo()
     {
         deldib(MainForm->FPicture);
-        MainForm->FPicture = newdib(3000, 3000, 1, nullptr, 0); // 30000 × 30000 at 1000 %
-        typeZoom(100);
-        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(3000, 3000));
-        placeBubble(10, 10, 60, 60, 80, 80, QStringLiteral("bleibt"));
+        // 20000 × 14000 pixels: more than a gigabyte once composed at 32 bits.
+        MainForm->FPicture = newdib(20000, 14000, 1, nullptr, 0);
+        typeZoom(10);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(2000, 1400));
+        const QPoint seenCorner = MainForm->VisibleViewRect().topLeft();
+        placeBubble(seenCorner.x() + 10, seenCorner.y() + 10, seenCorner.x() + 60, seenCorner.y() + 60,
+                    seenCorner.x() + 80, seenCorner.y() + 80, QStringLiteral("bleibt"));
         SeenMessage seen;
-        int messages = 0;
-        ModalAnswer reply([&](QWidget* dialog) {
-            ++messages;
-            readMessage(seen)(dialog);
-        });
-        MainForm->ZoomEd->setFocus();
-        QTest::keyClick(MainForm->ZoomEd, Qt::Key_End);
-        QTest::keyClick(MainForm->ZoomEd, Qt::Key_0); // 1000 %
-        QTRY_VERIFY(reply.Seen());
+        const QString target = dir.filePath(QStringLiteral("riesig.png"));
+        DialogScript script({chooseFile(target), readMessage(seen)});
+        QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+        QTRY_COMPARE(script.Answered(), std::size_t(2));
         QCOMPARE(seen.title, QStringLiteral("Plauderwolke"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY(seen.text.contains(QStringLiteral("30000")));
-        QVERIFY(MainForm->FBuffer.isNull());
-        MainForm->PaintBox1->repaint(); // the same size is not told again
-        QTest::qWait(50);
-        QCOMPARE(messages, 1);
+        QVERIFY2(seen.text.contains(QStringLiteral("20000 × 14000")), qPrintable(seen.text));
+        QVERIFY2(seen.text.contains(QStringLiteral("Das Bild wurde nicht gespeichert.")), qPrintable(seen.text));
+        QVERIFY(!seen.text.contains(QStringLiteral("Zoom")));
+        QVERIFY(!QFile::exists(target));
         QCOMPARE(count(), 1);
-        typeZoom(10);
-        QTRY_COMPARE(MainForm->FBuffer.size(), QSize(300, 300));
     }
 
     void zeroZoomWhileTypingGivesAnEmptyView()

@@ -3,7 +3,10 @@
 #include "Bildkern2.h"
 #include "BubbleFont.h"
 #include "TBubble.h"
+#include "SavedPicture.h"
 #include "TDynaArray.h"
+#include "ViewFrame.h"
+#include "ZoomRule.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -335,6 +341,213 @@ TEST_F(ViewComposerTest, EmptyOrHugeViewGivesNoBufferAndNoDrawing)
     QImage buffer(5, 5, QImage::Format_RGB32);
     EXPECT_THROW(SizeViewBuffer(buffer, TViewSize{100000, 100000}), TBufferSizeError);
     EXPECT_TRUE(buffer.isNull());
+}
+
+// ---------------------------------------------------------------- regions
+
+// The first pixel where the rectangle of the whole view and the region's
+// buffer differ, or an empty string.
+std::string firstDifference(const QImage& whole, const QImage& region, QPoint origin)
+{
+    const QRect compared = QRect(origin, region.size()) & whole.rect();
+    for (int y = compared.top(); y <= compared.bottom(); ++y)
+        for (int x = compared.left(); x <= compared.right(); ++x) {
+            const QRgb w = whole.pixel(x, y);
+            const QRgb r = region.pixel(x - origin.x(), y - origin.y());
+            if (w != r)
+                return "view pixel " + std::to_string(x) + "," + std::to_string(y) + ": whole "
+                       + QString::number(w, 16).toStdString() + ", region " + QString::number(r, 16).toStdString();
+        }
+    return {};
+}
+
+// A picture whose every pixel differs from its neighbours, so that a column
+// or row taken from the wrong place shows.
+TDib codedPicture(int w, int h, int bitCount)
+{
+    std::vector<std::uint8_t> info(sizeof(platform::BITMAPINFOHEADER) + 4 * 256, 0);
+    auto* table = reinterpret_cast<platform::RGBQUAD*>(info.data() + sizeof(platform::BITMAPINFOHEADER));
+    for (int k = 0; k < 256; ++k)
+        table[k] = platform::RGBQUAD{static_cast<std::uint8_t>(k * 7), static_cast<std::uint8_t>(255 - k),
+                                     static_cast<std::uint8_t>(k * 13), 0};
+    const int colours = bitCount <= 8 ? 1 << bitCount : 0;
+    TDib dib = newdib(w, h, bitCount, bitCount <= 8 ? reinterpret_cast<const platform::BITMAPINFO*>(info.data())
+                                                    : nullptr,
+                      colours);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int value = x * 3 + y * 5 + (x * y) % 7;
+            setpixel(dib, x, y, bitCount == 24 ? (value & 0xFF) | ((y & 0xFF) << 8) | ((x & 0xFF) << 16)
+                                               : value % std::max(colours, 1));
+        }
+    return dib;
+}
+
+struct TRegionPicture {
+    const char* Name;
+    int Width, Height, BitCount;
+    bool RoundRect;
+};
+
+class ViewRegionTest : public ViewComposerTest {
+protected:
+    // Bubbles across one another, one reaching beyond the picture, with
+    // texts, placed in proportion to the picture.
+    void addLayout(int w, int h)
+    {
+        addBubble(w / 10, h / 10, w / 2, h / 2, w * 3 / 5, h * 7 / 10, "Hallo Welt, wie geht es dir heute?");
+        addBubble(w * 19 / 20, h * 19 / 20, w / 2, h / 3, w / 5, h * 4 / 5, "WWW WWW\r\nzwei Zeilen");
+        addBubble(-w / 10, h * 3 / 5, w / 4, h * 6 / 5, w / 2, h / 10, "&Und");
+        addBubble(w / 3, h / 20, w * 2 / 3, h * 2 / 5, w / 3, h / 2, "x y z");
+    }
+
+    // The rectangles compared at a view size: its corners, its middle, one
+    // reaching beyond its right edge, and ones whose edges cut the bubbles,
+    // their shadows and their texts.
+    static std::vector<QRect> regionsFor(int vw, int vh, const TViewOptions& options, int w, int h)
+    {
+        const QSize size(vw / 3 + 7, vh / 3 + 5);
+        const auto at = [&](int px, int py) {
+            return QPoint(static_cast<int>(ZoomScale(px, options.Zoom)), static_cast<int>(ZoomScale(py, options.Zoom)));
+        };
+        const std::vector<QPoint> corners = {
+            {0, 0},
+            {vw - size.width(), vh - size.height()},
+            {(vw - size.width()) / 2, (vh - size.height()) / 2},
+            {vw - size.width() / 2, vh / 4},                       // partly beyond the view
+            at(w * 3 / 10, h * 3 / 10) - QPoint(3, 2),              // through the first text box
+            at(w * 19 / 20, h / 2) - QPoint(size.width() - 4, 0), // the second body's edge and its shadow
+            at(w / 2, h / 5),                                        // the tail and body of the fourth
+        };
+        std::vector<QRect> regions;
+        for (const QPoint& corner : corners) {
+            const QRect region = QRect(corner, size) & QRect(0, 0, vw, vh);
+            if (!region.isEmpty())
+                regions.push_back(region);
+        }
+        return regions;
+    }
+};
+
+TEST_F(ViewRegionTest, RegionAloneIsThatRectangleOfTheWholeView)
+{
+    const TRegionPicture pictures[] = {
+        {"24 bit", 300, 200, 24, false}, {"8 bit", 123, 77, 8, true}, {"1 bit", 64, 48, 1, false}};
+    options.PenW = 3;
+    for (const TRegionPicture& p : pictures) {
+        deldib(picture);
+        picture = codedPicture(p.Width, p.Height, p.BitCount);
+        bubbles.First();
+        while (bubbles.Next())
+            std::free(current->Text);
+        bubbles.Clear();
+        addLayout(p.Width, p.Height);
+        options.RoundRect = p.RoundRect;
+        for (int zoom : {10, 37, 100, 150, 1000}) {
+            options.Zoom = zoom;
+            canvas = TCanvasState();
+            const QImage whole = compose();
+            ASSERT_FALSE(whole.isNull());
+            TCanvasState kept; // reused from region to region and frame to frame
+            for (const QRect& region : regionsFor(whole.width(), whole.height(), options, p.Width, p.Height)) {
+                SCOPED_TRACE(std::string(p.Name) + " at " + std::to_string(zoom) + " %, region "
+                             + std::to_string(region.x()) + "," + std::to_string(region.y()) + " "
+                             + std::to_string(region.width()) + "x" + std::to_string(region.height()));
+                // Fresh caches, then caches kept over three frames (figures
+                // are kept as runs from the second frame on).
+                for (int frame = 0; frame < 4; ++frame) {
+                    TCanvasState fresh;
+                    QImage buffer;
+                    SizeViewBuffer(buffer, TViewSize{region.width(), region.height()});
+                    buffer.fill(Qt::magenta); // every pixel must be drawn
+                    bubbles.Select(0);
+                    ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options, frame == 0 ? fresh : kept);
+                    EXPECT_EQ(current, static_cast<PBubble>(bubbles.Data()) + bubbles.Count - 1);
+                    ASSERT_EQ(firstDifference(whole, buffer, region.topLeft()), "") << "frame " << frame;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ViewRegionTest, FrameComposesAgainOnlyWhatChangedWithTheSamePixels)
+{
+    deldib(picture);
+    picture = codedPicture(300, 200, 24);
+    addLayout(300, 200);
+    PBubble dragged = addBubble(120, 90, 120, 90, 120, 90); // being dragged out, no text yet
+    options.Zoom = 150;
+    const QRect region(90, 60, 320, 220);
+    TViewFrame frame;
+    TCanvasState shown;
+    QImage buffer;
+    ASSERT_EQ(frame.Compose(buffer, region, picture, bubbles, options, shown), region);
+
+    // Each step changes something; the frame must equal a fresh composition
+    // of the region, and say which part it composed.
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        bool Partial; // only part of the region composed
+    };
+    const TStep steps[] = {
+        {"the body follows the pointer", [&] { dragged->Right = 200; dragged->Bottom = 150; dragged->TipX = 200; dragged->TipY = 150; }, true},
+        {"under the first text", [&] { dragged->Right = 100; dragged->Bottom = 60; dragged->TipX = 100; dragged->TipY = 60; }, true},
+        {"nothing", [] {}, true},
+        {"an earlier bubble's text", [&] {
+             bubbles.Select(1);
+             std::free(current->Text);
+             current->Text = ownedText("Neu");
+         }, true},
+        {"the buffer touched from outside", [&] { buffer.setPixel(0, 0, 0xFF00FF00u); }, false},
+        {"the fill colour", [&] { options.Fill = QColor(255, 255, 0); }, false},
+        {"a pen of negative width for all", [&] { options.PenW = -1; }, false},
+        {"then only the last bubble", [&] { dragged->TipX = 250; dragged->TipY = 180; }, true},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        TCanvasState fresh = shown; // the same pen carried in
+        fresh.LastFigures.clear();
+        const QRect changed = frame.Compose(buffer, region, picture, bubbles, options, shown);
+        EXPECT_EQ(current, dragged);
+        QImage expected;
+        SizeViewBuffer(expected, TViewSize{region.width(), region.height()});
+        ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh);
+        EXPECT_EQ(firstDifference(expected, buffer, QPoint(0, 0)), "");
+        EXPECT_EQ(shown.PenWidth, fresh.PenWidth);
+        if (step.Partial)
+            EXPECT_LT(static_cast<qint64>(changed.width()) * changed.height(),
+                      static_cast<qint64>(region.width()) * region.height());
+        else
+            EXPECT_EQ(changed, region);
+    }
+}
+
+TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsPen)
+{
+    options.Zoom = 250;
+    options.PenW = 4;
+    addBubble(20, 20, 120, 80, 150, 95, "Hallo");
+    canvas.PenWidth = 33;
+    const QImage saved = ComposePictureForSaving(picture, bubbles, options, canvas);
+    EXPECT_EQ(canvas.PenWidth, 33);
+    options.Zoom = 100;
+    const QImage whole = compose();
+    ASSERT_EQ(saved.size(), QSize(160, 100));
+    EXPECT_EQ(firstDifference(whole, saved, QPoint(0, 0)), "");
+
+    // A picture too large to compose: nothing is saved, and the message says so.
+    deldib(picture);
+    picture = newdib(20000, 14000, 1, nullptr, 0);
+    try {
+        ComposePictureForSaving(picture, bubbles, options, canvas);
+        ADD_FAILURE() << "composed";
+    } catch (const TBufferSizeError& error) {
+        const QString message = QString::fromStdString(error.what());
+        EXPECT_TRUE(message.contains(QStringLiteral("20000 × 14000"))) << error.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("Das Bild wurde nicht gespeichert."))) << error.what();
+    }
 }
 
 TEST(BubbleFont, ScalesWholePointsByTheZoom)

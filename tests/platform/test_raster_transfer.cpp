@@ -111,6 +111,43 @@ TEST_P(DepthTest, StretchDIBitsDoublesEachPixel)
             EXPECT_EQ(image.pixel(x, y), 0xFF000000u | c.colour[1 - y / 2][x / 2]) << "at " << x << "," << y;
 }
 
+// With the viewport origin moved, a transfer onto a small target puts there
+// the pixels that the same transfer puts at that place of a large one; the
+// clip box names that place in logical coordinates.
+TEST_P(DepthTest, ViewportOriginShowsThePartOfTheLargerTransfer)
+{
+    const DepthCase& c = GetParam();
+    const TestDib dib = MakeDepthDib(c);
+    QImage whole = Canvas(13, 9);
+    auto wholeDc = ImageDC(whole);
+    ASSERT_EQ(StretchDIBits(wholeDc.get(), 1, 1, 11, 7, 0, 0, 3, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY),
+              7);
+    ASSERT_EQ(SetDIBitsToDevice(wholeDc.get(), 9, 6, 3, 2, 0, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 2);
+
+    for (const QPoint corner : {QPoint(0, 0), QPoint(4, 3), QPoint(8, 5), QPoint(-2, -1)}) {
+        QImage part = Canvas(5, 4);
+        auto dc = ImageDC(part);
+        POINT previous{7, 7};
+        ASSERT_TRUE(SetViewportOrgEx(dc.get(), -corner.x(), -corner.y(), &previous));
+        EXPECT_EQ(previous.x, 0);
+        EXPECT_EQ(previous.y, 0);
+        RECT clip{};
+        EXPECT_EQ(GetClipBox(dc.get(), &clip), SIMPLEREGION);
+        EXPECT_EQ(QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1)),
+                  QRect(corner, part.size()));
+        StretchDIBits(dc.get(), 1, 1, 11, 7, 0, 0, 3, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
+        SetDIBitsToDevice(dc.get(), 9, 6, 3, 2, 0, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
+                const QPoint at = corner + QPoint(x, y);
+                const std::uint32_t expected = whole.rect().contains(at) ? whole.pixel(at) : Background;
+                EXPECT_EQ(part.pixel(x, y), expected) << "at " << at.x() << "," << at.y();
+            }
+    }
+    RECT none{};
+    EXPECT_EQ(GetClipBox(nullptr, &none), REGION_ERROR);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllDepths, DepthTest, ::testing::ValuesIn(DepthCases()),
                          [](const auto& info) { return info.param.name; });
 

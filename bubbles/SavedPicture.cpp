@@ -1,0 +1,26 @@
+#include "SavedPicture.h"
+
+#include "TDynaArray.h"
+
+#include <QString>
+
+QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+                               const TCanvasState& Canvas)
+{
+    TViewOptions atFullSize = Options;
+    atFullSize.Zoom = 100;
+    TCanvasState canvas = Canvas;
+    const TViewSize size = ViewSizeFor(Picture, atFullSize.Zoom);
+    QImage composed;
+    try {
+        SizeViewBuffer(composed, size);
+    } catch (const TBufferSizeError&) {
+        throw TBufferSizeError(QStringLiteral("Nicht genügend Speicher, um das Bild mit seinen Blasen in %1 × %2 "
+                                              "Pixeln zusammenzusetzen. Das Bild wurde nicht gespeichert.")
+                                   .arg(size.Width)
+                                   .arg(size.Height)
+                                   .toStdString());
+    }
+    ComposeViewRegion(composed, QPoint(0, 0), Picture, Bubbles, atFullSize, canvas);
+    return composed;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The picture as it is saved: at its own size, with every bubble drawn as the
+// view draws it at 100 %.
+#include "TDib.h"
+#include "ViewComposer.h"
+
+#include <QImage>
+
+class TDynaArray;
+
+// Composes the view at 100 % for the rectangle that is the whole picture.
+// Canvas is the view's canvas state; its pen is copied, so the view keeps its
+// own. Throws TBufferSizeError, with a German message for the user that says
+// nothing was saved, when a buffer of the picture's size cannot be had. The
+// walk of the list ends on its last bubble.
+QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+                               const TCanvasState& Canvas);
