@@ -3,6 +3,8 @@
 // the library's interface.
 #include "TDib.h"
 
+class TProgress;
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,6 +42,12 @@ inline bool claimPlausible(std::int64_t decodedBytes, std::size_t fileBytes)
 // reading: plausible for the file's size and within our limit.
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
 
+// A channel of a pixel whose opacity is Alpha (0 to 255), laid onto white.
+inline std::uint8_t overWhite(int channel, int alpha)
+{
+    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // A grey ramp (entry i = grey level i) for 8-bit pictures.
 void fillGreyRamp(platform::BITMAPINFO* info);
 
@@ -47,7 +55,19 @@ void fillGreyRamp(platform::BITMAPINFO* info);
 // (or, for grey JPEGs, 8-bit) picture, turned upright by the EXIF orientation.
 // Bits is null on failure. NotHandled is set when the JPEG is fine but uses a
 // colour space this decoder leaves to Qt's reader (CMYK, YCCK).
-TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled);
+// Progress, when not null, hears of every strip of rows; a false answer
+// stops the decoding and gives no picture.
+TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled, TProgress* progress = nullptr);
+
+// Decodes a PNG held in memory with libspng into a bottom-up 1-, 8- or 24-bit
+// picture (Bildkern2PngRead.cpp), after checkPngChunks has passed it. Bits is
+// null on failure or when Progress asked to stop.
+TDib decodePng(const std::uint8_t* data, std::size_t size, TProgress* progress);
+
+// Decodes a WebP held in memory with libwebp into a bottom-up 24-bit picture
+// (Bildkern2WebpRead.cpp). NotHandled is set for animations, which are left
+// to Qt's reader.
+TDib decodeWebp(const std::uint8_t* data, std::size_t size, bool& notHandled, TProgress* progress);
 
 // The EXIF orientation (1 to 8) in a JPEG APP1 segment's payload (starting with
 // "Exif\0\0"), or 0 when there is none.

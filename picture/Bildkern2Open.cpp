@@ -1,9 +1,11 @@
 // Reading picture files.
 //
 // A file is read into memory (mapped where possible) and its first bytes
-// decide the way: JPEG goes through libjpeg straight into the picture rows
-// (Bildkern2Jpeg.cpp); everything else, and JPEGs in colour spaces that our
-// decoder leaves alone, is read by Qt's image readers and converted.
+// decide the way: JPEG, PNG and WebP go through their own libraries straight
+// into the picture rows (Bildkern2Jpeg.cpp, Bildkern2PngRead.cpp,
+// Bildkern2WebpRead.cpp); everything else, JPEGs in colour spaces that our
+// decoder leaves alone and WebP animations, is read by Qt's image readers
+// and converted.
 //
 // Some of Qt's readers trust what a file claims and spend seconds and
 // gigabytes on a few hostile bytes, so before they see a file we check what
@@ -15,6 +17,7 @@
 // Qt 6.4; the files that need it are in the tests.
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
+#include "Bildkern2Progress.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -54,11 +57,6 @@ public:
 private:
     int m_previous;
 };
-
-std::uint8_t overWhite(int channel, int alpha)
-{
-    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
 
 RGBQUAD tableEntry(QRgb colour)
 {
@@ -263,14 +261,14 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
     return size >= magicSize && std::memcmp(data, magic, magicSize) == 0;
 }
 
-TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint)
+TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint, TProgress* progress)
 {
     // Wraps the bytes without copying them; they outlive every reader below.
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
         bool notHandled = false;
-        TDib dib = decodeJpeg(data, size, notHandled);
+        TDib dib = decodeJpeg(data, size, notHandled, progress);
         if (dib.Bits != nullptr || !notHandled)
             return dib;
         return readWithQt(bytes, "jpeg");
@@ -282,14 +280,23 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
         case PngCheck::Broken:
             return TDib{};
         case PngCheck::Clean:
-            return readWithQt(bytes, "png");
+            return decodePng(data, size, progress);
         case PngCheck::Trimmed: {
             QByteArray trimmed;
             for (const ByteRange& range : keep)
                 trimmed.append(reinterpret_cast<const char*>(data) + range.Offset, static_cast<qsizetype>(range.Length));
-            return readWithQt(trimmed, "png");
+            return decodePng(reinterpret_cast<const std::uint8_t*>(trimmed.constData()),
+                             static_cast<std::size_t>(trimmed.size()), progress);
         }
         }
+    }
+
+    if (startsWith(data, size, "RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+        bool notHandled = false;
+        TDib dib = decodeWebp(data, size, notHandled, progress);
+        if (dib.Bits != nullptr || !notHandled)
+            return dib;
+        return readWithQt(bytes, "webp");
     }
 
     if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
@@ -396,7 +403,12 @@ void fillGreyRamp(BITMAPINFO* info)
 
 } // namespace bildkern2
 
-TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
+TDib OpenDib(const char* FileName, int Flags, void* Window)
+{
+    return OpenDibWithProgress(FileName, Flags, Window, nullptr);
+}
+
+TDib OpenDibWithProgress(const char* FileName, int /*Flags*/, void* /*Window*/, TProgress* Progress)
 {
     if (FileName == nullptr || FileName[0] == '\0')
         return TDib{};
@@ -416,7 +428,7 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
         // Fill the page tables in one go rather than fault page by page while
         // decoding; kernels before 5.14 ignore the advice.
         madvise(mapped, static_cast<std::size_t>(size), MADV_POPULATE_READ);
-        TDib dib = bildkern2::openBytes(mapped, static_cast<std::size_t>(size), formatHint);
+        TDib dib = bildkern2::openBytes(mapped, static_cast<std::size_t>(size), formatHint, Progress);
         file.unmap(mapped);
         return dib;
     }
@@ -424,7 +436,7 @@ TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
     if (bytes.size() != size)
         return TDib{};
     return bildkern2::openBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                static_cast<std::size_t>(bytes.size()), formatHint);
+                                static_cast<std::size_t>(bytes.size()), formatHint, Progress);
 }
 
 const char* GetDIBOpenFilter()

@@ -1,10 +1,11 @@
-// Checking a PNG's chunk list before Qt's reader sees it.
+// Checking a PNG's chunk list before any decoder sees it.
 //
-// Qt's PNG reader handles a text chunk that libpng finds too large by reading
-// it whole into memory anyway: a chunk claiming 2 GB makes it allocate and
-// fill about 2 GB for eight seconds before it gives up, and a real 300 MB
-// text chunk takes seventeen seconds. Walking the chunk headers first costs a
-// few microseconds per chunk and settles both cases.
+// PNG decoders read ancillary chunks into memory before the picture: Qt's
+// reader, given a text chunk claiming 2 GB, allocated and filled about 2 GB
+// for eight seconds before it gave up, and a real 300 MB text chunk took
+// seventeen seconds. Walking the chunk headers first costs a few microseconds
+// per chunk and settles both cases, for our own decoder (libspng) and for the
+// PNGs inside icon files that Qt's readers still decode.
 #include "Bildkern2Internal.h"
 
 #include <cstring>
