@@ -11,6 +11,7 @@
 #include "TShape.h"
 #include "TextFUnit.h"
 #include "PictureWriter.h"
+#include "TProgressDialogAdapter.h"
 #include "ZoomRule.h"
 
 #include <QCheckBox>
@@ -420,8 +421,11 @@ void TMainForm::OpenBtnClick(QObject*)
         return;
     const QByteArray fileName = QFile::encodeName(chosen.first());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const TDib picture = OpenDib(fileName.constData(), 0, this);
+    bool cancelled = false;
+    const TDib picture = OpenDibShowingProgress(fileName.constData(), 0, this, cancelled);
     QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr && cancelled)
+        return; // stopped by the user: nothing changes
     if (picture.Bits == nullptr) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QStringLiteral("Konnte das Bild nicht laden."), QMessageBox::Ok, this);
@@ -461,9 +465,10 @@ void TMainForm::SaveBtnClick(QObject*)
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WritePicture(composed, fileName, &reason);
+    bool cancelled = false;
+    const bool written = WritePictureShowingProgress(this, composed, fileName, &reason, cancelled);
     QGuiApplication::restoreOverrideCursor();
-    if (!written) {
+    if (!written && !cancelled) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
         failed.exec();
