@@ -24,7 +24,7 @@ namespace bildkern2 {
 namespace {
 
 // Bytes of the file handed to the decoder at a time.
-constexpr std::size_t SliceBytes = std::size_t(256) << 10;
+constexpr std::size_t SliceBytes = std::size_t(64) << 10;
 
 struct IncrementalFree {
     void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
