@@ -260,6 +260,7 @@ public:
                 const std::string name = run.run_name.function_name;
                 if (median || m_times.count(name) == 0 || !m_fromMedian[name]) {
                     m_times[name] = run.GetAdjustedRealTime();
+                    m_cpuTimes[name] = run.GetAdjustedCPUTime();
                     m_fromMedian[name] = median;
                     const auto bytes = run.counters.find("bytes");
                     if (bytes != run.counters.end())
@@ -276,7 +277,10 @@ public:
             const auto x = m_times.find(a), y = m_times.find(b);
             if (x == m_times.end() || y == m_times.end() || y->second <= 0)
                 return;
-            std::printf("%s / %s = %.2f", a.c_str(), b.c_str(), x->second / y->second);
+            // On a machine shared with other work the processor time is the
+            // steadier figure; both are printed.
+            std::printf("%s / %s = %.2f (processor time %.2f)", a.c_str(), b.c_str(), x->second / y->second,
+                        m_cpuTimes.at(a) / m_cpuTimes.at(b));
             const auto p = m_bytes.find(a), q = m_bytes.find(b);
             if (p != m_bytes.end() && q != m_bytes.end() && q->second > 0)
                 std::printf(", file %.0f / %.0f bytes = %.3f", p->second, q->second, p->second / q->second);
@@ -292,6 +296,7 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpuTimes;
     std::map<std::string, bool> m_fromMedian;
     std::map<std::string, double> m_bytes;
 };
