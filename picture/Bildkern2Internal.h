@@ -38,8 +38,9 @@ inline bool claimPlausible(std::int64_t decodedBytes, std::size_t fileBytes)
         || decodedBytes / DecodedBytesPerFileByte <= static_cast<std::int64_t>(fileBytes);
 }
 
-// An MNG or JNG header's canvas, which Qt's reader does not report before
-// reading: plausible for the file's size and within our limit.
+// The canvas of an MNG or JNG and the size of every picture inside it, which
+// Qt's reader does not report before reading: each plausible for the file's
+// size and within our limit.
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
 
 // A channel of a pixel whose opacity is Alpha (0 to 255), laid onto white.

@@ -69,18 +69,29 @@ PngCheck checkPngChunks(const std::uint8_t* data, std::size_t size, std::vector<
 
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size)
 {
-    // Signature, then the header chunk: length, type, width, height.
-    if (size < 8 + 16)
-        return true; // too short for Qt's reader to make anything of
-    const bool mng = std::memcmp(data + 12, "MHDR", 4) == 0;
-    const bool jng = std::memcmp(data + 12, "JHDR", 4) == 0;
-    if (!mng && !jng)
-        return true;
-    const std::int64_t width = bigEndian32(data + 16);
-    const std::int64_t height = bigEndian32(data + 20);
-    if (width == 0 || height == 0) // unspecified: the frames decide
-        return true;
-    return !pictureTooLarge(width, height) && claimPlausible(width * height * 4, size);
+    // Every header chunk counts: the canvas (MHDR) and each embedded
+    // picture (IHDR, JHDR), whose pixels the reader makes before it finds
+    // that the data runs short; an MNG may also start with a picture and no
+    // canvas at all. A chunk is length, type, data, checksum; the walk ends
+    // quietly where the data does.
+    for (std::size_t position = 8; position + 12 + 8 <= size;) {
+        const std::uint32_t length = bigEndian32(data + position);
+        const std::uint8_t* type = data + position + 4;
+        const bool header = std::memcmp(type, "MHDR", 4) == 0 || std::memcmp(type, "IHDR", 4) == 0
+                         || std::memcmp(type, "JHDR", 4) == 0;
+        if (header && length >= 8) {
+            const std::int64_t width = bigEndian32(data + position + 8);
+            const std::int64_t height = bigEndian32(data + position + 12);
+            // A size of 0 is unspecified (a canvas) or refused by the reader.
+            if (width != 0 && height != 0
+                && (pictureTooLarge(width, height) || !claimPlausible(width * height * 4, size)))
+                return false;
+        }
+        if (length > size - position - 12)
+            break;
+        position += 12 + std::size_t(length);
+    }
+    return true;
 }
 
 bool embeddedPngsSound(const std::uint8_t* data, std::size_t size)
