@@ -14,6 +14,7 @@
 #include "SavedPicture.h"
 #include "ViewZoom.h"
 #include "Bildkern.h"
+#include "TProgressDialogAdapter.h"
 #include "ZoomRule.h"
 
 #include <QCheckBox>
@@ -479,9 +480,10 @@ void TMainForm::SaveBtnClick(QObject*)
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WritePicture(composed, fileName, &reason);
+    bool cancelled = false;
+    const bool written = WritePictureShowingProgress(this, composed, fileName, &reason, cancelled);
     QGuiApplication::restoreOverrideCursor();
-    if (!written) {
+    if (!written && !cancelled) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
         failed.exec();

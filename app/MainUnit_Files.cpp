@@ -4,6 +4,8 @@
 // keeps a page of bubbles re-editable.
 #include "MainUnit.h"
 
+#include "TProgressDialogAdapter.h"
+
 #include "Bildkern2.h"
 #include "DibImage.h"
 #include "PictureOnPage.h"
@@ -243,8 +245,11 @@ void TMainForm::OpenPictureFile(const QString& FileName)
     }
     const QByteArray name = QFile::encodeName(FileName);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const TDib picture = OpenDib(name.constData(), 0, this);
+    bool cancelled = false;
+    const TDib picture = OpenDibShowingProgress(name.constData(), 0, this, cancelled);
     QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr && cancelled)
+        return; // stopped by the user: nothing changes
     if (picture.Bits == nullptr) {
         ShowLoadFailure();
         return;

@@ -9,7 +9,11 @@
 #include <QImageWriter>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include <spng.h>
 
 namespace {
 
@@ -169,6 +173,56 @@ QByteArray gif()
     return out;
 }
 
+// A PNG of the given kind written with libspng, for the kinds Qt's writer
+// does not make: interlaced, 16-bit with a colour key, small palettes with
+// transparency. Samples are a simple ramp of the depth.
+QByteArray spngSeed(int colourType, int depth, bool interlaced, bool key)
+{
+    const int width = 11, height = 7;
+    const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4;
+    const std::size_t rowBytes = (std::size_t(width) * channels * depth + 7) / 8;
+    std::vector<unsigned char> pixels(rowBytes * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 37 + 11);
+    if (colourType == 3 && depth == 8)
+        for (unsigned char& index : pixels)
+            index %= 16;
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{width, height, static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colourType), 0, 0,
+                     static_cast<std::uint8_t>(interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE)};
+    spng_set_ihdr(context, &header);
+    if (colourType == 3) {
+        spng_plte palette{};
+        palette.n_entries = depth == 8 ? 16 : 1u << depth;
+        for (std::uint32_t i = 0; i < palette.n_entries; ++i)
+            palette.entries[i] = {static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i * 9),
+                                  static_cast<std::uint8_t>(i * 77), 255};
+        spng_set_plte(context, &palette);
+    }
+    if (key) {
+        spng_trns transparency{};
+        transparency.gray = transparency.red = 1;
+        transparency.green = transparency.blue = 2;
+        transparency.n_type3_entries = 2;
+        transparency.type3_alpha[0] = 0;
+        transparency.type3_alpha[1] = 128;
+        spng_set_trns(context, &transparency);
+    }
+    QByteArray bytes;
+    if (spng_encode_image(context, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        std::size_t size = 0;
+        int error = 0;
+        void* png = spng_get_png_buffer(context, &size, &error);
+        bytes = QByteArray(static_cast<const char*>(png), static_cast<qsizetype>(size));
+        std::free(png);
+    } else {
+        std::fprintf(stderr, "fuzz_seeds: no PNG seed of type %d, depth %d\n", colourType, depth);
+    }
+    spng_ctx_free(context);
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,12 +261,20 @@ int main(int argc, char** argv)
         {"grey.png", encode(grey, "png")},
         {"mono.png", encode(mono, "png")},
         {"deep.png", encode(deep, "png")},
+        {"interlaced.png", spngSeed(6, 8, true, false)},
+        {"interlaced-grey2.png", spngSeed(0, 2, true, true)},
+        {"grey16-key.png", spngSeed(0, 16, false, true)},
+        {"rgb16-key.png", spngSeed(2, 16, true, true)},
+        {"palette4-alpha.png", spngSeed(3, 4, false, true)},
+        {"palette1.png", spngSeed(3, 1, true, false)},
+        {"greyalpha16.png", spngSeed(4, 16, false, false)},
         {"colour.bmp", encode(opaque, "bmp")},
         {"palette.bmp", encode(palette, "bmp")},
         {"mono.bmp", encode(mono, "bmp")},
         {"frames.gif", gif()},
         {"lossy.webp", encode(opaque, "webp", [](QImageWriter& w) { w.setQuality(50); })},
         {"lossless.webp", encode(colour, "webp", [](QImageWriter& w) { w.setQuality(100); })},
+        {"alpha.webp", encode(colour, "webp", [](QImageWriter& w) { w.setQuality(60); })},
         {"colour.tif", encode(colour, "tiff")},
         {"palette.tif", encode(palette, "tiff")},
         {"grey.tif", encode(grey, "tiff")},

@@ -3,6 +3,8 @@
 // the library's interface.
 #include "TDib.h"
 
+class TProgress;
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,8 +41,9 @@ inline bool claimPlausible(std::int64_t decodedBytes, std::size_t fileBytes)
         || decodedBytes / DecodedBytesPerFileByte <= static_cast<std::int64_t>(fileBytes);
 }
 
-// An MNG or JNG header's canvas, which Qt's reader does not report before
-// reading: plausible for the file's size and within our limit.
+// The canvas of an MNG or JNG and the size of every picture inside it, which
+// Qt's reader does not report before reading: each plausible for the file's
+// size and within our limit.
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
 
 // --- reading files (Bildkern2File.cpp, Bildkern2Sniff.cpp) ---
@@ -99,7 +102,7 @@ bool tgaColourMapped(const std::uint8_t* data, std::size_t size);
 // file is damaged or of a kind we do not read.
 TDib decodeColourMappedTga(const std::uint8_t* data, std::size_t size);
 
-// A colour channel with the given opacity laid onto white.
+// A channel of a pixel whose opacity is Alpha (0 to 255), laid onto white.
 inline std::uint8_t overWhite(int channel, int alpha)
 {
     return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -112,7 +115,19 @@ void fillGreyRamp(platform::BITMAPINFO* info);
 // (or, for grey JPEGs, 8-bit) picture, turned upright by the EXIF orientation.
 // Bits is null on failure. NotHandled is set when the JPEG is fine but uses a
 // colour space this decoder leaves to Qt's reader (CMYK, YCCK).
-TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled);
+// Progress, when not null, hears of every strip of rows; a false answer
+// stops the decoding and gives no picture.
+TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled, TProgress* progress = nullptr);
+
+// Decodes a PNG held in memory with libspng into a bottom-up 1-, 8- or 24-bit
+// picture (Bildkern2PngRead.cpp), after checkPngChunks has passed it. Bits is
+// null on failure or when Progress asked to stop.
+TDib decodePng(const std::uint8_t* data, std::size_t size, TProgress* progress);
+
+// Decodes a WebP held in memory with libwebp into a bottom-up 24-bit picture
+// (Bildkern2WebpRead.cpp). NotHandled is set for animations, which are left
+// to Qt's reader.
+TDib decodeWebp(const std::uint8_t* data, std::size_t size, bool& notHandled, TProgress* progress);
 
 // The EXIF orientation (1 to 8) in a JPEG APP1 segment's payload (starting with
 // "Exif\0\0"), or 0 when there is none.

@@ -7,6 +7,7 @@
 // libjpeg's own C frames.
 #include "Bildkern2Internal.h"
 #include "Bildkern2.h"
+#include "TProgress.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -43,6 +44,7 @@ struct JpegJob {
     TDib Dib;
     std::uint8_t* Strip = nullptr; // rows waiting to be turned (orientations 5 to 8)
     bool NotHandled = false;
+    TProgress* Rows = nullptr; // told of the rows decoded, may stop the decoding
 };
 
 [[noreturn]] void leaveJpeg(j_common_ptr info)
@@ -107,6 +109,13 @@ bool scansComplete(const jpeg_decompress_struct& info)
     return true;
 }
 
+// Tells the progress how many rows are in; leaves when it asks to stop.
+void reportRows(JpegJob& job)
+{
+    if (job.Rows != nullptr && !job.Rows->Advance(job.Info.output_scanline, job.Info.output_height))
+        leaveJpeg(reinterpret_cast<j_common_ptr>(&job.Info));
+}
+
 int orientationOf(jpeg_decompress_struct& info)
 {
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
@@ -149,6 +158,7 @@ void readStraight(JpegJob& job, int orientation, int bytesPerPixel)
     const bool mirror = orientation == 2 || orientation == 3;
     JSAMPROW rows[StripRows];
     while (info.output_scanline < info.output_height) {
+        reportRows(job);
         const int first = static_cast<int>(info.output_scanline);
         const int count = std::min(StripRows, height - first);
         for (int i = 0; i < count; ++i) {
@@ -189,6 +199,7 @@ void readTurned(JpegJob& job, int orientation, int bytesPerPixel)
         rows[i] = job.Strip + stripRowBytes * i;
 
     while (info.output_scanline < info.output_height) {
+        reportRows(job);
         const int first = static_cast<int>(info.output_scanline);
         const int count = std::min(StripRows, height - first);
         const auto got = static_cast<int>(jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count)));
@@ -260,6 +271,7 @@ bool runJpegJob(JpegJob& job, const std::uint8_t* data, std::size_t size)
         readTurned(job, orientation, bytesPerPixel);
     else
         readStraight(job, orientation, bytesPerPixel);
+    reportRows(job);
     // Every row is in; what follows the image data (if anything) is not read.
     return !job.Errors.ReachedEnd || scansComplete(info);
 }
@@ -313,7 +325,7 @@ int exifOrientation(const std::uint8_t* payload, std::size_t size)
     return 0;
 }
 
-TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled)
+TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled, TProgress* progress)
 {
     notHandled = false;
     // Value-initialised: libjpeg expects a zeroed record before creation.
@@ -323,6 +335,7 @@ TDib decodeJpeg(const std::uint8_t* data, std::size_t size, bool& notHandled)
     job->Errors.Manager.emit_message = onJpegMessage;
     job->Errors.Manager.output_message = quietJpegOutput;
     job->Progress.progress_monitor = watchScans;
+    job->Rows = progress;
 
     const bool ok = runJpegJob(*job, data, size);
 

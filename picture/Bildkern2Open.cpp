@@ -1,10 +1,12 @@
 // Reading picture files.
 //
-// A file is read into memory (Bildkern2File.cpp), and its first bytes decide
-// the way: JPEG goes through libjpeg straight into the picture rows
-// (Bildkern2Jpeg.cpp), colour-mapped Targa through our own decoder
-// (Bildkern2Tga.cpp); everything else, and JPEGs in colour spaces that our
-// decoder leaves alone, is read by Qt's image readers and converted.
+// A file is read into memory (Bildkern2File.cpp) and its first bytes decide
+// the way: JPEG, PNG and WebP go through their own libraries straight into
+// the picture rows (Bildkern2Jpeg.cpp, Bildkern2PngRead.cpp,
+// Bildkern2WebpRead.cpp), colour-mapped Targa through our own decoder
+// (Bildkern2Tga.cpp); everything else, JPEGs in colour spaces that our
+// decoder leaves alone and WebP animations, is read by Qt's image readers
+// and converted.
 //
 // Some of Qt's readers trust what a file claims and spend seconds and
 // gigabytes on a few hostile bytes, so before they see a file we check what
@@ -16,6 +18,7 @@
 // Qt 6.4; the files that need it are in the tests.
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
+#include "Bildkern2Progress.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -285,34 +288,43 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
     return size >= magicSize && std::memcmp(data, magic, magicSize) == 0;
 }
 
-TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint)
+TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint, TProgress* progress)
 {
     // Wraps the bytes without copying them; they outlive every reader below.
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
         bool notHandled = false;
-        TDib dib = decodeJpeg(data, size, notHandled);
+        TDib dib = decodeJpeg(data, size, notHandled, progress);
         if (dib.Bits != nullptr || !notHandled)
             return dib;
         return readWithQt(bytes, "jpeg");
     }
 
     if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
+        // libspng reads every colour type's transparent colour itself.
         std::vector<ByteRange> keep;
-        PngColourKey key;
-        switch (checkPngChunks(data, size, keep, &key)) {
+        switch (checkPngChunks(data, size, keep)) {
         case PngCheck::Broken:
             return TDib{};
         case PngCheck::Clean:
-            return readWithQt(bytes, "png");
+            return decodePng(data, size, progress);
         case PngCheck::Trimmed: {
             QByteArray trimmed;
             for (const ByteRange& range : keep)
                 trimmed.append(reinterpret_cast<const char*>(data) + range.Offset, static_cast<qsizetype>(range.Length));
-            return readWithQt(trimmed, "png", key.Present ? &key : nullptr);
+            return decodePng(reinterpret_cast<const std::uint8_t*>(trimmed.constData()),
+                             static_cast<std::size_t>(trimmed.size()), progress);
         }
         }
+    }
+
+    if (startsWith(data, size, "RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+        bool notHandled = false;
+        TDib dib = decodeWebp(data, size, notHandled, progress);
+        if (dib.Bits != nullptr || !notHandled)
+            return dib;
+        return readWithQt(bytes, "webp");
     }
 
     if (startsWith(data, size, "GIF8", 4) && !gifSizePlausible(data, size))
@@ -421,14 +433,19 @@ void fillGreyRamp(BITMAPINFO* info)
 
 } // namespace bildkern2
 
-TDib OpenDib(const char* FileName, int /*Flags*/, void* /*Window*/)
+TDib OpenDib(const char* FileName, int Flags, void* Window)
+{
+    return OpenDibWithProgress(FileName, Flags, Window, nullptr);
+}
+
+TDib OpenDibWithProgress(const char* FileName, int /*Flags*/, void* /*Window*/, TProgress* Progress)
 {
     if (FileName == nullptr || FileName[0] == '\0')
         return TDib{};
     bildkern2::PictureFile file;
     if (!bildkern2::readPictureFile(FileName, file))
         return TDib{};
-    return bildkern2::openBytes(file.data(), file.size(), QByteArray(file.format()));
+    return bildkern2::openBytes(file.data(), file.size(), QByteArray(file.format()), Progress);
 }
 
 TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint)
@@ -436,7 +453,7 @@ TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHin
     if (Data == nullptr || Size == 0)
         return TDib{};
     const QByteArray hint = FormatHint != nullptr ? QByteArray(FormatHint).toLower() : QByteArray();
-    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint);
+    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint, nullptr);
 }
 
 const char* GetDIBOpenFilter()

@@ -1,11 +1,11 @@
-// Checking a PNG's chunk list before Qt's reader sees it.
+// Checking a PNG's chunk list before any decoder sees it.
 //
-// Qt's PNG reader handles a text chunk that libpng finds too large by reading
-// it whole into memory anyway: a chunk claiming 2 GB makes it allocate and
-// fill about 2 GB for eight seconds before it gives up, and a real 300 MB
-// text chunk takes seventeen seconds. Walking the chunk headers first costs a
-// few microseconds per chunk and settles both cases. The same walk finds the
-// transparent colour of 16-bit RGB PNGs, which Qt's reader misreads.
+// PNG decoders read ancillary chunks into memory before the picture: Qt's
+// reader, given a text chunk claiming 2 GB, allocated and filled about 2 GB
+// for eight seconds before it gave up, and a real 300 MB text chunk took
+// seventeen seconds. Walking the chunk headers first costs a few microseconds
+// per chunk and settles both cases, for our own decoder (libspng) and for the
+// PNGs inside icon files that Qt's readers still decode.
 #include "Bildkern2Internal.h"
 
 #include <QImage>
@@ -98,18 +98,29 @@ void applyColourKey(QImage& image, const PngColourKey& key)
 
 bool mngSizePlausible(const std::uint8_t* data, std::size_t size)
 {
-    // Signature, then the header chunk: length, type, width, height.
-    if (size < 8 + 16)
-        return true; // too short for Qt's reader to make anything of
-    const bool mng = std::memcmp(data + 12, "MHDR", 4) == 0;
-    const bool jng = std::memcmp(data + 12, "JHDR", 4) == 0;
-    if (!mng && !jng)
-        return true;
-    const std::int64_t width = bigEndian32(data + 16);
-    const std::int64_t height = bigEndian32(data + 20);
-    if (width == 0 || height == 0) // unspecified: the frames decide
-        return true;
-    return !pictureTooLarge(width, height) && claimPlausible(width * height * 4, size);
+    // Every header chunk counts: the canvas (MHDR) and each embedded
+    // picture (IHDR, JHDR), whose pixels the reader makes before it finds
+    // that the data runs short; an MNG may also start with a picture and no
+    // canvas at all. A chunk is length, type, data, checksum; the walk ends
+    // quietly where the data does.
+    for (std::size_t position = 8; position + 12 + 8 <= size;) {
+        const std::uint32_t length = bigEndian32(data + position);
+        const std::uint8_t* type = data + position + 4;
+        const bool header = std::memcmp(type, "MHDR", 4) == 0 || std::memcmp(type, "IHDR", 4) == 0
+                         || std::memcmp(type, "JHDR", 4) == 0;
+        if (header && length >= 8) {
+            const std::int64_t width = bigEndian32(data + position + 8);
+            const std::int64_t height = bigEndian32(data + position + 12);
+            // A size of 0 is unspecified (a canvas) or refused by the reader.
+            if (width != 0 && height != 0
+                && (pictureTooLarge(width, height) || !claimPlausible(width * height * 4, size)))
+                return false;
+        }
+        if (length > size - position - 12)
+            break;
+        position += 12 + std::size_t(length);
+    }
+    return true;
 }
 
 bool embeddedPngsSound(const std::uint8_t* data, std::size_t size)

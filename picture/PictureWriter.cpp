@@ -1,5 +1,8 @@
 #include "PictureWriter.h"
 
+#include "PictureEncoders.h"
+#include "TProgress.h"
+
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -17,6 +20,37 @@ QList<TSaveFormat> allSaveFormats()
         {QStringLiteral("TIFF-Bild (*.tif *.tiff)"), QStringLiteral("tif"), "tiff"},
     };
 }
+
+// PNG and WebP go through their libraries directly (PictureEncoders.h), the
+// other formats through Qt's writers. False when the encoding failed or was
+// stopped; Reason then says why.
+bool encode(const QImage& image, const QByteArray& format, QIODevice& device, TProgress* progress, QString& reason)
+{
+    TEncodeResult result;
+    if (format == "png") {
+        result = EncodePng(image, device, progress, reason);
+    } else if (format == "webp") {
+        result = EncodeWebp(image, device, progress, reason);
+    } else {
+        QImageWriter writer(&device, format);
+        if (format == "jpeg")
+            writer.setQuality(kJpegQuality);
+        if (progress != nullptr && !progress->Advance(0, image.height())) {
+            result = TEncodeResult::Stopped;
+        } else if (!writer.write(image)) {
+            result = TEncodeResult::Failed;
+            reason = writer.errorString();
+        } else if (progress != nullptr && !progress->Advance(image.height(), image.height())) {
+            result = TEncodeResult::Stopped;
+        } else {
+            result = TEncodeResult::Written;
+        }
+    }
+    if (result == TEncodeResult::Stopped)
+        reason = QStringLiteral("Das Speichern wurde abgebrochen.");
+    return result == TEncodeResult::Written;
+}
+
 } // namespace
 
 QList<TSaveFormat> WritableSaveFormats()
@@ -52,6 +86,11 @@ QByteArray SaveFormatForFileName(const QString& fileName)
 
 bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorText)
 {
+    return WritePictureWithProgress(image, fileName, ErrorText, nullptr);
+}
+
+bool WritePictureWithProgress(const QImage& image, const QString& fileName, QString* ErrorText, TProgress* Progress)
+{
     auto fail = [ErrorText](const QString& reason) {
         if (ErrorText != nullptr)
             *ErrorText = reason;
@@ -64,11 +103,9 @@ bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorTe
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    QImageWriter writer(&file, format);
-    if (format == "jpeg")
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    QString encoderReason;
+    if (!encode(image, format, file, Progress, encoderReason)) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : encoderReason;
         file.cancelWriting();
         return fail(reason);
     }

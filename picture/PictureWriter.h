@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TProgress;
+
 struct TSaveFormat {
     QString Filter;     // for the save dialog, e.g. "PNG-Bild (*.png)"
     QString Suffix;     // the suffix added to a name without one
@@ -25,3 +27,8 @@ QByteArray SaveFormatForFileName(const QString& fileName);
 // Writes the image; on failure returns false and the system's reason in
 // ErrorText (German where we word it ourselves).
 bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorText);
+
+// As WritePicture, telling Progress (when not null) of the rows written. A
+// false answer stops the writing: the target stays as it was, no temporary
+// file is left, and the result is false.
+bool WritePictureWithProgress(const QImage& image, const QString& fileName, QString* ErrorText, TProgress* Progress);

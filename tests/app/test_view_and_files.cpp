@@ -11,6 +11,8 @@
 #include "TRxSpinEdit.h"
 #include "TShape.h"
 #include "TextFUnit.h"
+#include "PictureWriter.h"
+#include "TProgressDialogAdapter.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
@@ -169,6 +172,36 @@ QColor pixelOf(const TDib& dib, int x, int y)
     const int value = getpixel(dib, x, height - 1 - y);
     return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
+
+// What the progress dialog showed.
+struct SeenProgress {
+    QString label;
+    QString button;
+};
+
+// Notes the progress dialog's texts and, when Cancel is set, clicks its
+// button; otherwise leaves it to close itself when the work is done.
+ModalAnswer::Answer answerProgress(SeenProgress& seen, bool cancel)
+{
+    return [&seen, cancel](QWidget* dialog) {
+        auto* progress = qobject_cast<QProgressDialog*>(dialog);
+        if (progress == nullptr) {
+            dialog->close();
+            return;
+        }
+        seen.label = progress->labelText();
+        auto* button = progress->findChild<QPushButton*>();
+        seen.button = button != nullptr ? button->text() : QString();
+        if (cancel && button != nullptr)
+            QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
+// Makes the progress dialog appear at once while it lives.
+struct ProgressAtOnce {
+    ProgressAtOnce() { TProgressDialogAdapter::SetShowAfter(0); }
+    ~ProgressAtOnce() { TProgressDialogAdapter::SetShowAfter(500); }
+};
 
 const QColor kGrey(128, 128, 128);
 const QColor kBlue(0, 0, 255);
@@ -393,6 +426,82 @@ private slots:
         QVERIFY2(seen.text.startsWith(QStringLiteral("Konnte das Bild nicht speichern.\n")), qPrintable(seen.text));
         QVERIFY(seen.text.size() > QStringLiteral("Konnte das Bild nicht speichern.\n").size());
         QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+    void cancellingTheOpenKeepsThePictureAndItsBubbles()
+    {
+        const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
+        const TDib before = MainForm->FPicture;
+
+        ProgressAtOnce atOnce;
+        {
+            SeenProgress progress;
+            SeenMessage message;
+            DialogScript script({chooseFile(path), answerProgress(progress, true), readMessage(message)});
+            QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+            QCOMPARE(script.Answered(), std::size_t(2)); // no message after stopping
+            QCOMPARE(progress.label, QStringLiteral("Bild wird geladen..."));
+            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+        }
+        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 320);
+        QCOMPARE(count(), 1);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void openLeftToRunShowsTheProgressAndTakesThePicture()
+    {
+        const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("geht"));
+        ProgressAtOnce atOnce;
+        openShowingProgress(path);
+        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 3000);
+        QCOMPARE(count(), 0);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void cancellingTheSaveLeavesNoFile()
+    {
+        ProgressAtOnce atOnce;
+        openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
+        QTemporaryDir folder;
+        for (const char* name : {"bild.png", "bild.webp", "bild.jpg"}) {
+            SeenProgress progress;
+            SeenMessage message;
+            DialogScript script({chooseFile(folder.filePath(QString::fromLatin1(name))), answerProgress(progress, true),
+                                 readMessage(message)});
+            QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+            QCOMPARE(script.Answered(), std::size_t(2));
+            QCOMPARE(progress.label, QStringLiteral("Bild wird gespeichert..."));
+            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+            QCOMPARE(count(), 1);
+        }
+    }
+
+private:
+    // A photo large enough that reading and writing it take many rows.
+    static QString writeLargePicture(const QString& path)
+    {
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x * y) & 0xFF));
+        if (!WritePicture(photo, path, nullptr))
+            qWarning("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Opens the file through the button, the progress dialog left to close
+    // by itself.
+    static void openShowingProgress(const QString& path)
+    {
+        SeenProgress shown;
+        DialogScript script({chooseFile(path), answerProgress(shown, false)});
+        QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+        QCOMPARE(script.Answered(), std::size_t(2));
+        QCOMPARE(shown.label, QStringLiteral("Bild wird geladen..."));
     }
 };
 

@@ -646,6 +646,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BadInput{"mng_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) { return write("canvas.mng", mngClaiming(16000, 16000)); }},
+        BadInput{"mng_starting_with_a_picture_of_8_million_by_7",
+                 [](OpenDibTest&, auto& write) {
+                     QByteArray header;
+                     appendBe32(header, 8323339);
+                     appendBe32(header, 7);
+                     header.append(char(16)).append(char(4)).append(3, '\0');
+                     const QByteArray rows = qCompress(QByteArray(64, '\x40')).mid(4);
+                     return write("strip.mng", QByteArray("\x8AMNG\r\n\x1A\n", 8) + chunkWithCrc("IHDR", header)
+                                                   + chunkWithCrc("IDAT", rows) + chunkWithCrc("IEND", {})
+                                                   + chunkWithCrc("MEND", {}));
+                 }},
         BadInput{"mng_claiming_4294967295_squared",
                  [](OpenDibTest&, auto& write) { return write("endless.mng", mngClaiming(0xFFFFFFFFu, 0xFFFFFFFFu)); }},
         BadInput{"tiff_claiming_16000_squared",

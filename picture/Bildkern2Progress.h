@@ -1,0 +1,11 @@
+#pragma once
+// Opening a picture with progress reports and a way to stop. Beside the
+// library's own interface (Bildkern2.h), whose OpenDib is this with no
+// progress.
+#include "Bildkern2.h"
+#include "TProgress.h"
+
+// As OpenDib. Progress, when not null, hears of every few rows decoded by
+// the library's own decoders (JPEG, PNG, WebP); a false answer stops the
+// reading, and the result then has no Bits and needs no release.
+TDib OpenDibWithProgress(const char* FileName, int Flags, void* Window, TProgress* Progress);
