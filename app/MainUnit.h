@@ -2,6 +2,8 @@
 // MainUnit: the main window with its tool panel, option controls and view.
 #include "TBubble.h"
 #include "TDib.h"
+#include "TFileDialog.h"
+#include "TFontDialog.h"
 #include "ViewComposer.h"
 
 #include <QColor>
@@ -14,8 +16,6 @@
 
 class QCheckBox;
 class QColorDialog;
-class QFileDialog;
-class QFontDialog;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -59,13 +59,12 @@ public:
     QStatusBar* StatusBar1;
     QScrollArea* ScrollBox1;
     TPaintBox* PaintBox1;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    TFileDialog* OpenDialog1;
+    TFileDialog* SaveDialog1;
     QColorDialog* ColorDialog1;
-    QFontDialog* FontDialog1;
+    TFontDialog* FontDialog1;
 
-    // The font dialog's font: the font of the bubble texts, and its colour,
-    // which Qt's font dialog does not choose.
+    // The font dialog's font and colour: those of the bubble texts.
     QFont Font;
     QColor FontColor;
 
