@@ -5,12 +5,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -23,12 +20,6 @@ bool belongsTo(const QWidget* widget, const QWidget* dialog)
             return true;
     }
     return false;
-}
-
-bool isReturn(const QKeyEvent* key)
-{
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -61,11 +52,8 @@ void TFileDialog::showEvent(QShowEvent* event)
     // The name of the last showing, selected whole: typing replaces it.
     edit->selectAll();
     edit->setFocus(Qt::OtherFocusReason);
-    if (QCompleter* completer = edit->completer()) {
+    if (QCompleter* completer = edit->completer())
         completer->setWidget(edit);
-        // In front of the completion's own filter, which sees the keys next.
-        completer->popup()->installEventFilter(this);
-    }
 }
 
 void TFileDialog::hideEvent(QHideEvent* event)
@@ -93,21 +81,6 @@ void TFileDialog::ClosePopups()
     }
 }
 
-bool TFileDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    QAbstractItemView* list = CompletionList();
-    if (watched == list && list != nullptr && event->type() == QEvent::KeyPress
-        && isReturn(static_cast<QKeyEvent*>(event)) && list->isVisible()) {
-        // The completion handles the key first: it closes its list and takes
-        // a chosen entry into the field. Then the typed name is taken.
-        QLineEdit* edit = FileNameEdit();
-        static_cast<QObject*>(edit->completer())->eventFilter(watched, event);
-        AcceptTypedName();
-        return true;
-    }
-    return QFileDialog::eventFilter(watched, event);
-}
-
 void TFileDialog::accept()
 {
     QLineEdit* edit = FileNameEdit();
@@ -121,19 +94,4 @@ void TFileDialog::accept()
         }
     }
     QFileDialog::accept();
-}
-
-void TFileDialog::AcceptTypedName()
-{
-    if (!isVisible())
-        return;
-    const auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    if (buttons == nullptr)
-        return;
-    for (QAbstractButton* button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
 }

@@ -3,8 +3,6 @@
 // is German and the same on every desktop), reused for every showing:
 // - every showing starts with the file-name field focused and its text
 //   selected whole, so a typed name replaces the one typed before;
-// - Return in the file-name field accepts the dialog also while the name
-//   completion's list is open (a chosen entry of the list is taken first);
 // - when the dialog closes, every popup of it closes too, the completion's
 //   list included, and that list stays closed until the next showing: it
 //   would otherwise appear over the main window once a folder's contents
@@ -40,11 +38,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ClosePopups();
-    void AcceptTypedName();
 
     TNameRule FNameRule;
 };
