@@ -22,9 +22,9 @@ public:
     // text empties it.
     void SetMemoText(const char* Text);
     // The memo's whole text without zero characters, its lines joined by
-    // CR LF, as UTF-8 in a new
-    // buffer from std::malloc of exactly length + 1 bytes with the
-    // terminating zero. The caller owns it and releases it with std::free.
+    // CR LF, as UTF-8 in a new buffer from std::malloc of exactly length + 1
+    // bytes with the terminating zero. The caller owns it and releases it
+    // with std::free.
     char* NewMemoText() const;
 
     void FormShow(QObject* Sender);
