@@ -5,6 +5,8 @@
 #include "Bildkern2.h"
 #include "DialogFilter.h"
 #include "TBitBtnXP.h"
+#include "TFileDialog.h"
+#include "TFontDialog.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
@@ -216,10 +218,10 @@ void TMainForm::CreateControls()
     StatusBar1->setFixedHeight(19);
     setStatusBar(StatusBar1);
 
-    OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
+    OpenDialog1 = named(new TFileDialog(this), "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
+    SaveDialog1 = named(new TFileDialog(this), "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     {
@@ -227,20 +229,23 @@ void TMainForm::CreateControls()
         for (const TSaveFormat& format : WritableSaveFormats())
             filters << format.Filter;
         SaveDialog1->setNameFilters(filters);
+        // A name without a picture suffix gets the chosen filter's, before the
+        // dialog asks whether an existing file may be replaced.
+        SaveDialog1->SetNameRule(SaveFileNameFor);
         SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filters.value(0)));
-        // A name without suffix gets the chosen filter's, before the dialog
-        // asks whether an existing file may be replaced.
         connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1,
                 [this](const QString& filter) { SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filter)); });
     }
     ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
-    FontDialog1 = named(new QFontDialog(this), "FontDialog1");
+    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog, true);
+    FontDialog1 = named(new TFontDialog(this), "FontDialog1");
 
     Font = QFont(QStringLiteral("Comic Sans MS"));
     Font.setPixelSize(19);
     Font.setWeight(QFont::Normal);
     Font.setStyle(QFont::StyleNormal);
-    FontColor = palette().color(QPalette::WindowText);
+    // Black, whatever colours the desktop's theme gives the window's texts.
+    FontColor = Qt::black;
 
     CreateEditControls();
 }
@@ -420,8 +425,11 @@ void TMainForm::FontBtnClick(QObject*)
     QFont offered = Font;
     offered.setFamilies({QFontInfo(Font).family()});
     FontDialog1->setCurrentFont(offered);
-    if (FontDialog1->exec() == QDialog::Accepted)
+    FontDialog1->SetCurrentColor(FontColor);
+    if (FontDialog1->exec() == QDialog::Accepted) {
         Font = FontDialog1->selectedFont();
+        FontColor = FontDialog1->SelectedColor();
+    }
     PaintBox1Paint(this);
 }
 
@@ -462,9 +470,7 @@ void TMainForm::SaveBtnClick(QObject*)
     const QStringList chosen = SaveDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    QString fileName = chosen.first();
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1Char('.') + SaveSuffixForFilter(SaveDialog1->selectedNameFilter());
+    const QString fileName = SaveFileNameFor(chosen.first(), SaveDialog1->selectedNameFilter());
 
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %. A picture too large to compose is reported, and nothing is saved.

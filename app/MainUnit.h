@@ -5,6 +5,8 @@
 #include "BubbleSelection.h"
 #include "TBubble.h"
 #include "TDib.h"
+#include "TFileDialog.h"
+#include "TFontDialog.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
 
@@ -27,8 +29,6 @@ struct TProject;
 struct TProjectReading;
 class QCheckBox;
 class QColorDialog;
-class QFileDialog;
-class QFontDialog;
 class QFrame;
 class QLabel;
 class QPainter;
@@ -76,13 +76,12 @@ public:
     QStatusBar* StatusBar1;
     QScrollArea* ScrollBox1;
     TPaintBox* PaintBox1;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    TFileDialog* OpenDialog1;
+    TFileDialog* SaveDialog1;
     QColorDialog* ColorDialog1;
-    QFontDialog* FontDialog1;
+    TFontDialog* FontDialog1;
 
-    // The font dialog's font: the font of the bubble texts, and its colour,
-    // which Qt's font dialog does not choose.
+    // The font dialog's font and colour: those of the bubble texts.
     QFont Font;
     QColor FontColor;
 

@@ -4,6 +4,7 @@
 // keeps a page of bubbles re-editable.
 #include "MainUnit.h"
 
+#include "TFileDialog.h"
 #include "TProgressDialogAdapter.h"
 
 #include "Bildkern2.h"
@@ -81,9 +82,10 @@ QAction* action(QWidget* owner, const QString& text, const QList<QKeySequence>& 
 
 QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode, const QString& title)
 {
-    auto* dialog = new QFileDialog(owner);
+    // Our file dialog, as for pictures: typed names replace the last one and
+    // no popup outlives it.
+    auto* dialog = new TFileDialog(owner);
     dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowTitle(title);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTranslator>
 
 #include <cstdio>
@@ -32,6 +33,10 @@ void TPlauderwolkeApplication::Initialize()
     setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Qt's own dialogs everywhere, never the desktop's: they speak German and
+    // look as the program expects on every desktop.
+    setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    KeepNoSettings();
     if (FTranslator == nullptr) {
         FTranslator = new QTranslator(this);
         if (FTranslator->load(QStringLiteral("qtbase_de"),
@@ -45,6 +50,21 @@ void TPlauderwolkeApplication::Initialize()
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+}
+
+void TPlauderwolkeApplication::KeepNoSettings()
+{
+    // Nothing is kept between runs. Qt's file and colour dialogs read and
+    // write their history, last folder and custom colours through QSettings
+    // ("QtProject"); its settings files are looked for in a folder below a
+    // device file, which can neither be read nor made, by anyone.
+#ifdef Q_OS_UNIX
+    const QString nowhere = QStringLiteral("/dev/null/plauderwolke-keeps-no-settings");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+    }
+#endif
 }
 
 void TPlauderwolkeApplication::CreateForms()

@@ -13,8 +13,12 @@ public:
     TPlauderwolkeApplication(int& argc, char** argv);
     ~TPlauderwolkeApplication() override;
 
-    // Title, German translation and locale, font substitutions.
+    // Title, German translation and locale, Qt's own dialogs, no settings
+    // files, font substitutions.
     void Initialize();
+    // Points Qt's settings (which its dialogs keep) where nothing can be
+    // read or written.
+    static void KeepNoSettings();
     // MainForm, TextForm and AboutBox, in this order; the first is the main
     // window.
     void CreateForms();

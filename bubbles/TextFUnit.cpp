@@ -73,6 +73,9 @@ void TTextForm::SetMemoText(const char* Text)
 char* TTextForm::NewMemoText() const
 {
     QString text = Memo1->toPlainText();
+    // The stored text ends at its first zero byte: a zero character (pasted
+    // from elsewhere) is left out, and what follows it is kept.
+    text.remove(QChar(u'\0'));
     text.replace(u'\n', QStringLiteral("\r\n"));
     const QByteArray bytes = text.toUtf8();
     const auto length = static_cast<std::size_t>(bytes.size());

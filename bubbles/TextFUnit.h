@@ -21,9 +21,10 @@ public:
     // Fills the memo with a bubble's text (its lines end in CR LF); a null
     // text empties it.
     void SetMemoText(const char* Text);
-    // The memo's whole text, its lines joined by CR LF, as UTF-8 in a new
-    // buffer from std::malloc of exactly length + 1 bytes with the
-    // terminating zero. The caller owns it and releases it with std::free.
+    // The memo's whole text without zero characters, its lines joined by
+    // CR LF, as UTF-8 in a new buffer from std::malloc of exactly length + 1
+    // bytes with the terminating zero. The caller owns it and releases it
+    // with std::free.
     char* NewMemoText() const;
 
     void FormShow(QObject* Sender);

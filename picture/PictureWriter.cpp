@@ -7,8 +7,59 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kJpegQuality = 92;
+
+int failNextWrite = 0;
+
+// The bytes of the file being saved, written with the system's own calls so
+// that a failure keeps the error number of the call that failed. Writes at
+// the device's position: some encoders go back to fill in sizes.
+class TFileBytes : public QIODevice {
+public:
+    explicit TFileBytes(int handle) : FHandle(handle) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    // The system's error number of the write that failed, 0 if none did.
+    int Error() const { return FError; }
+
+    qint64 size() const override
+    {
+        struct stat status {};
+        return ::fstat(FHandle, &status) == 0 ? static_cast<qint64>(status.st_size) : 0;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 done = 0;
+        while (FError == 0 && done < length) {
+            if (failNextWrite != 0) {
+                FError = std::exchange(failNextWrite, 0);
+                break;
+            }
+            const ssize_t written =
+                ::pwrite(FHandle, data + done, static_cast<std::size_t>(length - done), static_cast<off_t>(pos() + done));
+            if (written < 0 && errno != EINTR)
+                FError = errno;
+            else if (written > 0)
+                done += written;
+        }
+        return FError == 0 ? done : -1;
+    }
+
+private:
+    int FHandle;
+    int FError = 0;
+};
 
 QList<TSaveFormat> allSaveFormats()
 {
@@ -84,6 +135,57 @@ QByteArray SaveFormatForFileName(const QString& fileName)
     return {};
 }
 
+QString SaveFileNameFor(const QString& fileName, const QString& filter)
+{
+    if (!SaveFormatForFileName(fileName).isEmpty())
+        return fileName;
+    const qsizetype slash = fileName.lastIndexOf(u'/');
+    const QString folder = fileName.left(slash + 1);
+    const QString name = fileName.mid(slash + 1);
+    QString stem = name;
+    while (stem.endsWith(u'.'))
+        stem.chop(1);
+    if (stem.isEmpty())
+        stem = name;
+    return folder + stem + u'.' + SaveSuffixForFilter(filter);
+}
+
+QString SaveErrorReason(int errorNumber, const QString& Fallback)
+{
+    switch (errorNumber) {
+    case 0:
+        return Fallback;
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist nicht genügend Platz.");
+    case EROFS:
+        return QStringLiteral("Auf den Datenträger kann nur gelesen, nicht geschrieben werden.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Sie haben keine Berechtigung, hier zu speichern.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Den Ordner gibt es nicht.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang.");
+    case EISDIR:
+        return QStringLiteral("Unter diesem Namen gibt es schon einen Ordner.");
+    case EFBIG:
+        return QStringLiteral("Die Datei wäre für den Datenträger zu groß.");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.");
+    default:
+        return QStringLiteral("Das System meldet den Fehler %1 (%2).")
+            .arg(errorNumber)
+            .arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+}
+
+void FailNextPictureWrite(int errorNumber)
+{
+    failNextWrite = errorNumber;
+}
+
 bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorText)
 {
     return WritePictureWithProgress(image, fileName, ErrorText, nullptr);
@@ -100,16 +202,30 @@ bool WritePictureWithProgress(const QImage& image, const QString& fileName, QStr
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return fail(QStringLiteral("Für die Endung „%1“ gibt es kein Bildformat.").arg(QFileInfo(fileName).suffix()));
 
+    // The error number is taken right after each call that failed.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    QString encoderReason;
-    if (!encode(image, format, file, Progress, encoderReason)) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : encoderReason;
-        file.cancelWriting();
-        return fail(reason);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        return fail(SaveErrorReason(error, file.errorString()));
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    TFileBytes bytes(file.handle());
+    QString encoderReason;
+    const bool encoded = encode(image, format, bytes, Progress, encoderReason);
+    if (bytes.Error() != 0 || !encoded) {
+        file.cancelWriting();
+        return fail(bytes.Error() != 0 ? SaveErrorReason(bytes.Error(), QString()) : encoderReason);
+    }
+    // A file system that allocates late reports a full disk here.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        const int error = errno;
+        file.cancelWriting();
+        return fail(SaveErrorReason(error, QString()));
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        return fail(SaveErrorReason(error, file.errorString()));
+    }
     return true;
 }

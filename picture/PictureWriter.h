@@ -24,11 +24,26 @@ QString SaveSuffixForFilter(const QString& filter);
 // The writer format for a file name's suffix (case ignored), empty when none.
 QByteArray SaveFormatForFileName(const QString& fileName);
 
-// Writes the image; on failure returns false and the system's reason in
-// ErrorText (German where we word it ourselves).
+// The name a picture is saved under when the save dialog's filter is chosen:
+// a name whose suffix is a picture format stays as it is; any other name
+// gets the filter's suffix ("Urlaub 1.5" -> "Urlaub 1.5.png"), a trailing dot
+// becoming the suffix's ("bild." -> "bild.png").
+QString SaveFileNameFor(const QString& fileName, const QString& filter);
+
+// The reason, in German, for a file that could not be written, after the
+// system's error number; 0 (no number known) gives Fallback.
+QString SaveErrorReason(int errorNumber, const QString& Fallback);
+
+// Writes the image; on failure returns false and the reason in ErrorText,
+// in German. An existing file is replaced only when the whole write
+// succeeded.
 bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorText);
 
 // As WritePicture, telling Progress (when not null) of the rows written. A
 // false answer stops the writing: the target stays as it was, no temporary
 // file is left, and the result is false.
 bool WritePictureWithProgress(const QImage& image, const QString& fileName, QString* ErrorText, TProgress* Progress);
+
+// For tests: the next write of the picture's bytes to its file fails with
+// this system error number, as a full disk or a failing drive makes it fail.
+void FailNextPictureWrite(int errorNumber);

@@ -5,6 +5,8 @@
 #include "TPlauderwolkeApplication.h"
 #include "TextFUnit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -35,6 +37,7 @@ private slots:
     void keysInTheDialog();
     void textRoundTrip_data();
     void textRoundTrip();
+    void pastedNulCharacterKeepsTheRest();
 };
 
 void TestTextForm::layout()
@@ -127,6 +130,24 @@ void TestTextForm::textRoundTrip()
     // A null text empties the memo.
     TextForm->SetMemoText(nullptr);
     QVERIFY(TextForm->Memo1->toPlainText().isEmpty());
+}
+
+void TestTextForm::pastedNulCharacterKeepsTheRest()
+{
+    // Pasted as a user pastes it: through the clipboard, with the keys.
+    const QString pasted = QStringLiteral("vorher") + QChar(u'\0') + QStringLiteral("nachher\nzweite") + QChar(u'\0');
+    QApplication::clipboard()->setText(pasted);
+    ModalAnswer reply([](QWidget*) {
+        QTest::keyClick(TextForm->Memo1, Qt::Key_V, Qt::ControlModifier);
+        TextForm->BitBtn1->click();
+    });
+    TextForm->Memo1->clear();
+    TextForm->exec();
+    QVERIFY(reply.Seen());
+    QCOMPARE(TextForm->Memo1->toPlainText(), pasted); // the memo shows what was pasted
+    const std::unique_ptr<char, FreeText> stored(TextForm->NewMemoText());
+    QVERIFY(stored != nullptr);
+    QCOMPARE(QByteArray(stored.get()), QByteArray("vorhernachher\r\nzweite"));
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestTextForm)

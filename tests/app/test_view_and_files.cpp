@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
@@ -413,18 +414,49 @@ private slots:
         }
     }
 
+    void nameWithoutPictureSuffixIsSavedWithTheFiltersOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("dot in the name") << "Urlaub 1.5" << 0 << "Urlaub 1.5.png";
+        QTest::newRow("trailing dot") << "bild." << 1 << "bild.jpg";
+        QTest::newRow("no picture suffix") << "bild.xyz" << 0 << "bild.xyz.png";
+        QTest::newRow("picture suffix kept") << "foto.bmp" << 1 << "foto.bmp";
+    }
+
+    void nameWithoutPictureSuffixIsSavedWithTheFiltersOne()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        SeenMessage seen;
+        DialogScript script({chooseFile(folder.filePath(typed), filterIndex), readMessage(seen)});
+        QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+        QVERIFY2(seen.text.isEmpty(), qPrintable(seen.text));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+        const TDib back = OpenDib(QFile::encodeName(folder.filePath(written)).constData(), 0, nullptr);
+        QVERIFY(back.Bits != nullptr);
+        const int width = back.Info->bmiHeader.biWidth;
+        deldib(back);
+        QCOMPARE(width, 320);
+    }
+
     void failedSaveIsReportedAndChangesNothing()
     {
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
         SeenMessage seen;
-        // A suffix that no image writer knows.
-        DialogScript script({chooseFile(dir.filePath(QStringLiteral("bild.xyz"))), readMessage(seen)});
+        // The kernel's object folder takes no files, not even from root.
+        DialogScript script({chooseFile(QStringLiteral("/sys/bild.png")), readMessage(seen)});
         QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
         QCOMPARE(script.Answered(), std::size_t(2));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("bild.xyz"))));
+        QVERIFY(!QFile::exists(QStringLiteral("/sys/bild.png")));
         QCOMPARE(count(), 1);
-        QVERIFY2(seen.text.startsWith(QStringLiteral("Konnte das Bild nicht speichern.\n")), qPrintable(seen.text));
-        QVERIFY(seen.text.size() > QStringLiteral("Konnte das Bild nicht speichern.\n").size());
+        const QString reason = QStorageInfo(QStringLiteral("/sys")).isReadOnly()
+                                   ? QStringLiteral("Auf den Datenträger kann nur gelesen, nicht geschrieben werden.")
+                                   : QStringLiteral("Sie haben keine Berechtigung, hier zu speichern.");
+        QCOMPARE(seen.text, QStringLiteral("Konnte das Bild nicht speichern.\n") + reason);
         QCOMPARE(seen.icon, QMessageBox::Critical);
     }
     void cancellingTheOpenKeepsThePictureAndItsBubbles()

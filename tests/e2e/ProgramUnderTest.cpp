@@ -210,49 +210,23 @@ void ProgramUnderTest::ChooseFile(QPoint buttonClient, const QString& titleRegex
     FDesk.ClickAt(Client(buttonClient));
     const XWindowId dialog = WaitForDialog(titleRegex, what);
     FDesk.Focus(dialog);
-    // The file name field has the focus; the completion popup may open while
-    // the path is typed and takes the keys on to the field.
+    // The file name field has the focus and is empty; the completion popup
+    // may open while the path is typed and takes the keys on to the field.
     FDesk.Type(path);
     XDesk::Pause(100);
     FShots.Keep(what + QStringLiteral(" path typed"), FDesk.Grab());
     FDesk.Key(QStringLiteral("Return"));
-    if (!FDesk.WaitUntilUnmapped(dialog, 3000)) {
-        // A Return that only closed the completion popup: once more.
-        FShots.Keep(what + QStringLiteral(" after Return"), FDesk.Grab());
-        FDesk.Focus(dialog);
-        FDesk.Key(QStringLiteral("Return"));
-        WaitUntilClosed(dialog, what);
-    }
-    DismissStrayPopups();
+    WaitUntilClosed(dialog, what);
 }
 
-void ProgramUnderTest::DismissStrayPopups()
+QStringList ProgramUnderTest::OtherWindows()
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QList<XWindowId> others = FDesk.VisibleWindowsOf(Pid());
-        others.removeAll(FMain);
-        if (others.isEmpty())
-            return;
-        FShots.Keep(QStringLiteral("stray popup"), FDesk.Grab());
-        FDesk.ClickAt(Client(EmptyPanelSpot()));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 2000) {
-            bool anyMapped = false;
-            for (XWindowId w : others)
-                anyMapped = anyMapped || FDesk.IsMapped(w);
-            if (!anyMapped)
-                break;
-            XDesk::Pause(50);
-        }
-    }
     QList<XWindowId> others = FDesk.VisibleWindowsOf(Pid());
     others.removeAll(FMain);
-    if (!others.isEmpty()) {
-        FShots.Keep(QStringLiteral("popup stays"), FDesk.Grab());
-        throw E2eFailure(QStringLiteral("a window of the program other than the main window stays open: %1")
-                             .arg(FDesk.Title(others.first())));
-    }
+    QStringList titles;
+    for (XWindowId window : others)
+        titles << QStringLiteral("\"%1\" (0x%2)").arg(FDesk.Title(window)).arg(window, 0, 16);
+    return titles;
 }
 
 void ProgramUnderTest::RequestClose()

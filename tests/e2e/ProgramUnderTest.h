@@ -63,11 +63,11 @@ public:
     // Types the zoom into its field.
     void SetZoom(int percent);
     // Clicks the button, types the path into the file dialog that opens and
-    // presses Return; returns once the dialog has closed.
+    // presses Return once; returns once the dialog has closed.
     void ChooseFile(QPoint buttonClient, const QString& titleRegex, const QString& what, const QString& path);
-    // A completion popup that outlived its file dialog takes the next click;
-    // a person clicks it away on an empty spot of the panel.
-    void DismissStrayPopups();
+    // The program's mapped windows other than the main window (popups
+    // included), by title.
+    QStringList OtherWindows();
     // The close box's request, sent to the main window.
     void RequestClose();
 
@@ -75,7 +75,6 @@ public:
     static QPoint OpenButton() { return {8 + 60, 8 + 16}; }
     static QPoint SaveButton() { return {136 + 84, 8 + 16}; }
     static QPoint ZoomField() { return {72 + 28, 48 + 10}; }
-    static QPoint EmptyPanelSpot() { return {830, 112}; }
     static constexpr int PanelHeight = 129;
 
 private:

@@ -20,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,7 @@ struct ColourSample {
 const QColor Blue(40, 110, 200);
 const QColor Yellow(240, 200, 40);
 const QSize TestPictureSize(300, 200);
+const QSize FirstPictureSize(150, 90);
 
 QImage paintTestPicture()
 {
@@ -209,6 +211,16 @@ QImage waitForPictureFile(const QString& path, int timeoutMs)
             throw E2eFailure(QStringLiteral("no readable picture was written to %1 within %2 ms").arg(path).arg(timeoutMs));
         XDesk::Pause(100);
     }
+}
+
+// Every file below the folder, with its path.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files << walk.next();
+    return files;
 }
 
 void closeProgram(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, bool cancelFirst)
@@ -386,19 +398,35 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
             return problems;
         });
 
-        step(5, QStringLiteral("\"Bild öffnen...\" opens a 300 × 200 picture, shown at 200 %"));
+        step(5, QStringLiteral("\"Bild öffnen...\" twice in a row, paths typed: a 150 × 90 picture, then a 300 × 200 one, shown at 200 %"));
+        const QString firstPath = QDir(work).filePath(QStringLiteral("gelb.png"));
+        QImage yellow(FirstPictureSize, QImage::Format_RGB32);
+        yellow.fill(Yellow);
+        if (!yellow.save(firstPath, "PNG"))
+            throw E2eFailure(QStringLiteral("could not write the test picture ") + firstPath);
         const QString picturePath = QDir(work).filePath(QStringLiteral("zwei-farben.png"));
         if (!paintTestPicture().save(picturePath, "PNG"))
             throw E2eFailure(QStringLiteral("could not write the test picture ") + picturePath);
         app.ChooseFile(ProgramUnderTest::OpenButton(), QStringLiteral("^Öffnen"), QStringLiteral("open dialog"),
+                       firstPath);
+        app.PollScreen(QStringLiteral("first opened picture"), 10000, [&](const QImage& s) {
+            QStringList problems = checkViewSize(s, app, FirstPictureSize * 2, workspace);
+            const QRgb middle = pixelAt(viewOf(s, FirstPictureSize * 2), {150, 90});
+            if (!IsColour(middle, Yellow))
+                problems << QStringLiteral("view: %1 in the middle, expected the yellow picture").arg(Describe(middle));
+            return problems;
+        });
+        // The field starts empty again: the second path is not added to the first.
+        app.ChooseFile(ProgramUnderTest::OpenButton(), QStringLiteral("^Öffnen"), QStringLiteral("open dialog"),
                        picturePath);
-        app.PollScreen(QStringLiteral("opened picture"), 10000, [&](const QImage& s) {
+        app.PollScreen(QStringLiteral("second opened picture"), 10000, [&](const QImage& s) {
             QStringList problems = checkViewSize(s, app, {600, 400}, workspace);
             problems << checkSamples(viewOf(s, {600, 400}), 200, TestPictureSamples,
                                      int(std::size(TestPictureSamples)), QStringLiteral("view"));
             return problems;
         });
 
+        // Right after the dialog: the first press on the view starts the bubble.
         step(6, QStringLiteral("a bubble on the opened picture; \"Bild speichern unter...\" writes it"));
         TExpectedBubble second;
         second.Left = 40;
@@ -436,8 +464,17 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
         if (!problems.isEmpty())
             throw E2eFailure(QStringLiteral("the saved picture:\n    ") + problems.join(QStringLiteral("\n    ")));
 
+        const QStringList others = app.OtherWindows();
+        if (!others.isEmpty())
+            throw E2eFailure(QStringLiteral("windows of the program stay open after the dialogs: ") + others.join(QStringLiteral(", ")));
+
         step(7, QStringLiteral("closing asks \"Beenden\": Cancel keeps the window, OK ends the program"));
         closeProgram(desk, app, shots, true);
+
+        step(8, QStringLiteral("the program kept no settings"));
+        const QStringList kept = filesBelow(QDir(work).filePath(QStringLiteral("config")));
+        if (!kept.isEmpty())
+            throw E2eFailure(QStringLiteral("the program wrote settings: ") + kept.join(QStringLiteral(", ")));
     } catch (...) {
         if (app.IsRunning())
             shots.Keep(QStringLiteral("at the failure"), desk.Grab());

@@ -7,7 +7,11 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -93,6 +97,80 @@ TEST_F(PictureWriterTest, FailuresReportAReasonAndLeaveExistingFilesAlone)
     EXPECT_EQ(readAll(text), QByteArray("keep me"));
 }
 
+TEST_F(PictureWriterTest, SaveFailuresAreToldInGermanAndKeepTheOldFile)
+{
+    const QString old = dir.filePath(QStringLiteral("alt.png"));
+    ASSERT_TRUE(WritePicture(sample(), old, nullptr));
+    const QByteArray before = readAll(old);
+    {
+        QFile note(dir.filePath(QStringLiteral("notiz.txt")));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+    const QString noSpace = QStringLiteral("Auf dem Datenträger ist nicht genügend Platz.");
+    const QString noFolder = QStringLiteral("Den Ordner gibt es nicht.");
+    struct Case {
+        const char* what;
+        QString path;
+        int injected; // an error number for the write of the bytes, or 0
+        QString reason;
+    };
+    // Each case fails for every user, root included.
+    const Case cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("fehlt/bild.png")), 0, noFolder},
+        {"folder that is a file", dir.filePath(QStringLiteral("notiz.txt/bild.png")), 0, noFolder},
+        {"name of 300 characters", dir.filePath(QString(296, u'x') + QStringLiteral(".png")), 0,
+         QStringLiteral("Der Dateiname ist zu lang.")},
+        // Mounted read-only in some containers.
+        {"kernel's object folder", QStringLiteral("/sys/bild.png"), 0,
+         QStorageInfo(QStringLiteral("/sys")).isReadOnly()
+             ? QStringLiteral("Auf den Datenträger kann nur gelesen, nicht geschrieben werden.")
+             : QStringLiteral("Sie haben keine Berechtigung, hier zu speichern.")},
+        {"disk full while writing", old, ENOSPC, noSpace},
+        {"quota used up while writing", old, EDQUOT, noSpace},
+        {"drive failing while writing", old, EIO, QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.")},
+        {"other system error", old, EXDEV, QStringLiteral("Das System meldet den Fehler %1 (%2).")
+                                               .arg(EXDEV)
+                                               .arg(QString::fromLocal8Bit(std::strerror(EXDEV)))},
+    };
+    for (const Case& c : cases) {
+        if (c.injected != 0)
+            FailNextPictureWrite(c.injected);
+        QString error;
+        EXPECT_FALSE(WritePicture(sample(), c.path, &error)) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
+        EXPECT_EQ(readAll(old), before) << c.what;
+    }
+    // Nothing is left behind in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("alt.png"), QStringLiteral("notiz.txt")}));
+}
+
+TEST_F(PictureWriterTest, NameWithoutPictureSuffixGetsTheFiltersOne)
+{
+    const QString png = QStringLiteral("PNG-Bild (*.png)");
+    const QString jpeg = QStringLiteral("JPEG-Bild (*.jpg *.jpeg)");
+    struct Case {
+        QString typed;
+        QString filter;
+        QString saved;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Urlaub 1.5"), png, QStringLiteral("Urlaub 1.5.png")},
+        {QStringLiteral("bild."), png, QStringLiteral("bild.png")},
+        {QStringLiteral("bild.."), jpeg, QStringLiteral("bild.jpg")},
+        {QStringLiteral("bild"), jpeg, QStringLiteral("bild.jpg")},
+        {QStringLiteral("archiv.tar"), png, QStringLiteral("archiv.tar.png")},
+        {QStringLiteral("/tmp/ordner.v2/bild"), png, QStringLiteral("/tmp/ordner.v2/bild.png")},
+        {QStringLiteral("/tmp/ordner/."), png, QStringLiteral("/tmp/ordner/..png")},
+        // A picture suffix stays, whatever the filter: the format follows it.
+        {QStringLiteral("foto.bmp"), png, QStringLiteral("foto.bmp")},
+        {QStringLiteral("Foto.JPG"), png, QStringLiteral("Foto.JPG")},
+        {QStringLiteral("foto.png"), jpeg, QStringLiteral("foto.png")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveFileNameFor(c.typed, c.filter), c.saved) << c.typed.toStdString();
+}
+
 // A small file system that fills up, and one that is read-only: both need
 // root to mount; elsewhere the test is skipped.
 TEST_F(PictureWriterTest, FullOrReadOnlyFileSystemKeepsTheOldFileByteIdentical)
@@ -122,14 +200,14 @@ TEST_F(PictureWriterTest, FullOrReadOnlyFileSystemKeepsTheOldFileByteIdentical)
             big.setPixel(x, y, static_cast<QRgb>((x * 2654435761u) ^ (y * 40503u)));
     QString error;
     EXPECT_FALSE(WritePicture(big, target, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Auf dem Datenträger ist nicht genügend Platz."));
     EXPECT_EQ(readAll(target), before);
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alt.bmp")});
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}), 0);
     error.clear();
     EXPECT_FALSE(WritePicture(sample(), target, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Auf den Datenträger kann nur gelesen, nicht geschrieben werden."));
     EXPECT_EQ(readAll(target), before);
 }
 
