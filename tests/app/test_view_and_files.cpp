@@ -461,6 +461,8 @@ private slots:
     }
     void cancellingTheOpenKeepsThePictureAndItsBubbles()
     {
+        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
+            QSKIP("runs in a process of its own (its own CTest entry)");
         const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
         const TDib before = MainForm->FPicture;
@@ -483,6 +485,8 @@ private slots:
 
     void openLeftToRunShowsTheProgressAndTakesThePicture()
     {
+        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
+            QSKIP("runs in a process of its own (its own CTest entry)");
         const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("geht"));
         ProgressAtOnce atOnce;
@@ -494,6 +498,8 @@ private slots:
 
     void cancellingTheSaveLeavesNoFile()
     {
+        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
+            QSKIP("runs in a process of its own (its own CTest entry)");
         ProgressAtOnce atOnce;
         openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));

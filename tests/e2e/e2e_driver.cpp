@@ -614,13 +614,7 @@ void stepSaveProject(XDesk& desk, ProgramUnderTest& app, ShotLog& shots, const Q
     XDesk::Pause(100);
     shots.Keep(QStringLiteral("project path typed"), desk.Grab());
     desk.Key(QStringLiteral("Return"));
-    if (!desk.WaitUntilUnmapped(dialog, 3000)) {
-        // A Return that only closed the completion popup: once more.
-        desk.Focus(dialog);
-        desk.Key(QStringLiteral("Return"));
-        app.WaitUntilClosed(dialog, QStringLiteral("project save dialog"));
-    }
-    app.DismissStrayPopups();
+    app.WaitUntilClosed(dialog, QStringLiteral("project save dialog"));
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo::exists(projectPath) && clock.elapsed() < 10000)
