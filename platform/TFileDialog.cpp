@@ -1,7 +1,5 @@
 #include "TFileDialog.h"
 
-#include <QItemSelectionModel>
-
 #include "TLocalFileColumns.h"
 
 #include <QAbstractItemView>
@@ -48,13 +46,6 @@ QAbstractItemView* TFileDialog::CompletionList() const
 void TFileDialog::showEvent(QShowEvent* event)
 {
     QFileDialog::showEvent(event);
-    // Nothing of the last showing stays chosen in the file lists: a stale
-    // choice (the folder itself, after the folder's listing arrived while
-    // the dialog was hidden) would be taken together with a typed name.
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
-        if (view->selectionModel() != nullptr && view->window() == this)
-            view->selectionModel()->clearSelection();
-    }
     QLineEdit* edit = FileNameEdit();
     if (edit == nullptr)
         return;
