@@ -32,17 +32,21 @@ enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, A
 
 bool bmpSizePlausible(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 14 + 16)
-        return true; // too short for Qt's reader to make anything of
+    if (size < 14 + 4)
+        return false; // not even the header's size is there
     const std::int64_t pixelOffset = little32(data + 10);
     const std::uint32_t headerSize = little32(data + 14);
     std::int64_t width, height, bitCount;
     std::uint32_t compression = Rgb;
+    // A header that claims more bytes than the file holds is damaged; Qt's
+    // reader would take its size fields from whatever follows.
+    if (headerSize > size - 14)
+        return false;
     if (headerSize == 12) { // OS/2 core header
         width = little16(data + 18);
         height = little16(data + 20);
         bitCount = little16(data + 24);
-    } else if (headerSize >= 40 && size >= 14 + 40) {
+    } else if (headerSize >= 40) {
         width = static_cast<std::int32_t>(little32(data + 18));
         height = std::llabs(static_cast<std::int32_t>(little32(data + 22))); // negative: rows top-down
         bitCount = little16(data + 28);

@@ -640,6 +640,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](OpenDibTest&, auto& write) { return write("huge.bmp", bmpClaiming(100000, 100000)); }},
         BadInput{"bmp_claiming_16000_squared",
                  [](OpenDibTest&, auto& write) { return write("short.bmp", bmpClaiming(16000, 16000)); }},
+        BadInput{"bmp_header_longer_than_the_file",
+                 [](OpenDibTest&, auto& write) {
+                     // Found by fuzzing: 29 bytes whose header claims 17480
+                     // bytes opened as 18514 x 2085 pixels, in a second.
+                     return write("header.bmp",
+                                  QByteArray::fromBase64("Qk1uAAAA7ABDUgEAPgBIRAAAUkjb9wEAEAAJSBA="));
+                 }},
         BadInput{"truncated_bmp",
                  [](OpenDibTest&, auto& write) {
                      return write("cut.bmp", encode(QImage(64, 64, QImage::Format_RGB32), "bmp").chopped(100));
