@@ -107,8 +107,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+
+public:
+    // Placed before it is first mapped: it appears once, at its place.
+    void setVisible(bool visible) override;
+
+protected:
 
 private:
     void CreateControls();
@@ -124,7 +129,7 @@ private:
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
 
-    bool FPlaced = false;           // placed on the screen once
+    bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
     TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames
