@@ -60,7 +60,9 @@ QMargins askWindowManager(QWidget* window)
     if (request == XCB_ATOM_NONE || !supported.contains(request))
         return {};
 
-    const auto id = static_cast<xcb_window_t>(window->effectiveWinId());
+    if (window->windowHandle() == nullptr)
+        return {};
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -93,7 +95,15 @@ QMargins ExpectedFrameMargins(QWidget* window)
     // The platform's window, made before it is shown: some platforms know
     // its frame from then on, and it is the window the window manager is
     // asked about.
-    window->winId();
+    // Asking for the window's id would also make every widget of its parent
+    // window a platform window of its own, but for the attribute that keeps
+    // them as they are.
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        const bool siblingsKept = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+        window->winId();
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, siblingsKept);
+    }
     if (const QWindow* handle = window->windowHandle(); handle != nullptr && !handle->frameMargins().isNull())
         return handle->frameMargins();
 #ifdef PLAUDERWOLKE_HAVE_XCB

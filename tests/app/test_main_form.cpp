@@ -856,6 +856,9 @@ void TestMainForm::windowsAppearOnceAtTheirPlace()
         QCOMPARE(frameWhileOpen, showing.FrameAtShow);
         QCOMPARE(showing.ChangesAfter, 0);
     }
+    // Placing a dialog made no platform windows of the main window's widgets.
+    for (const QWidget* part : std::initializer_list<const QWidget*>{MainForm->centralWidget(), MainForm->StatusBar1})
+        QCOMPARE(part->internalWinId(), WId(0));
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestMainForm)
