@@ -2,13 +2,13 @@
 
 #include "FormFont.h"
 #include "TBitBtnXP.h"
+#include "WindowPlacement.h"
 
 #include <QDate>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QUrl>
 
 #ifndef PLAUDERWOLKE_WEB_ADDRESS
@@ -128,12 +128,9 @@ void TAboutBox::BitBtnXP1Click(QObject*)
     QDesktopServices::openUrl(QUrl(WebAddress()));
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void TAboutBox::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (const QScreen* where = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (visible)
+        PlaceCentred(this);
+    QDialog::setVisible(visible);
 }

@@ -29,8 +29,8 @@ public:
     void FormCreate(QObject* Sender);
     void BitBtnXP1Click(QObject* Sender);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Centred on the screen before each showing, the first included.
+    void setVisible(bool visible) override;
 };
 
 // The About dialog of the program, made at start-up.

@@ -11,6 +11,7 @@
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 #include "TShape.h"
+#include "WindowPlacement.h"
 #include "TextFUnit.h"
 #include "PictureWriter.h"
 #include "SavedPicture.h"
@@ -34,7 +35,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -296,19 +296,19 @@ void TMainForm::ConnectHandlers()
     keep(connect(fullSize, &QShortcut::activated, this, [this, fullSize] { Zoom100Key(fullSize); }));
 }
 
-void TMainForm::showEvent(QShowEvent* event)
+void TMainForm::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (FPlaced)
-        return;
-    FPlaced = true;
-    FitOuterSize();
+    if (visible && !FPlaced) {
+        FPlaced = true;
+        FitOuterSize();
+    }
+    QMainWindow::setVisible(visible);
 }
 
 bool TMainForm::event(QEvent* event)
 {
-    // A window manager may frame the window only after it is shown; the
-    // frame is known at the latest when the window is first activated.
+    // Should the frame the window manager gave turn out other than it said
+    // before, the window is fitted again when it is first activated.
     if (event->type() == QEvent::WindowActivate && !FActivatedOnce) {
         FActivatedOnce = true;
         if (frameGeometry().size() != QSize(870, 640))
@@ -319,15 +319,8 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::FitOuterSize()
 {
-    // 870 × 640 with the frame, centred on the screen. Without a known frame
-    // the client area takes the whole size.
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    resize(870 - frame.left() - frame.right(), 640 - frame.top() - frame.bottom());
-    if (const QScreen* where = screen()) {
-        QRect outer(QPoint(0, 0), QSize(870, 640));
-        outer.moveCenter(where->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    // 870 × 640 with the frame, centred on the screen.
+    PlaceCentred(this, QSize(870, 640));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

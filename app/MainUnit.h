@@ -176,12 +176,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+public:
+    // Placed before it is first mapped: it appears once, at its place.
+    void setVisible(bool visible) override;
+
+protected:
 
 private:
     void CreateControls();
@@ -238,7 +243,7 @@ private:
     void AfterHistoryStep(const THistoryResult& Result);
     void UpdateUndoButtons();
 
-    bool FPlaced = false;           // placed on the screen once
+    bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
     TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames

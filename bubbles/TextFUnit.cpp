@@ -2,12 +2,12 @@
 
 #include "FormFont.h"
 #include "TBitBtnXP.h"
+#include "WindowPlacement.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -97,14 +97,16 @@ void TTextForm::BitBtn1Click(QObject*)
     accept();
 }
 
+void TTextForm::setVisible(bool visible)
+{
+    if (visible)
+        PlaceCentred(this);
+    QDialog::setVisible(visible);
+}
+
 void TTextForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* where = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
-        move(frame.topLeft());
-    }
     FormShow(this);
 }
 

@@ -30,6 +30,9 @@ public:
     void FormShow(QObject* Sender);
     void BitBtn1Click(QObject* Sender);
 
+    // Centred on the screen before each showing, the first included.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

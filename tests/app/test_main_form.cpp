@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDate>
+#include <QDebug>
+#include <QScreen>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -121,6 +123,39 @@ public slots:
     void open(const QUrl& url) { Urls << url; }
 };
 
+// What a window looks like when it is first shown, and whether it moves or
+// changes its size after that.
+class FirstShowing : public QObject {
+public:
+    explicit FirstShowing(QWidget* window) : FWindow(window) { window->installEventFilter(this); }
+    bool Shown = false;
+    QRect FrameAtShow;
+    int ChangesAfter = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FWindow) {
+            if (event->type() == QEvent::Show && !Shown) {
+                Shown = true;
+                FrameAtShow = FWindow->frameGeometry();
+            } else if (Shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+                ++ChangesAfter;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+// Whether the rectangle is centred on the window's screen (to a pixel).
+bool centredOnScreen(const QWidget* window, const QRect& frame)
+{
+    const QPoint offset = frame.center() - window->screen()->availableGeometry().center();
+    return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+}
+
 } // namespace
 
 class TestMainForm : public QObject {
@@ -153,6 +188,7 @@ private slots:
     void openDialogFilter_data();
     void openDialogFilter();
     void escapedErrorIsShownAndProgramGoesOn();
+    void windowsAppearOnceAtTheirPlace();
 };
 
 void TestMainForm::startUpConfiguration()
@@ -787,6 +823,42 @@ void TestMainForm::escapedErrorIsShownAndProgramGoesOn()
     QTRY_VERIFY(second.Seen());
     QCOMPARE(failing.Handled, 2);
     QVERIFY(MainForm->isVisible());
+}
+
+void TestMainForm::windowsAppearOnceAtTheirPlace()
+{
+    // The main window: 870 × 640 with its frame, centred, from its first
+    // showing on.
+    FirstShowing main(MainForm);
+    showMainForm();
+    QVERIFY(main.Shown);
+    QCOMPARE(main.FrameAtShow.size(), QSize(870, 640));
+    QVERIFY2(centredOnScreen(MainForm, main.FrameAtShow), qPrintable(QDebug::toString(main.FrameAtShow)));
+    // A window larger than the screen (the test's is 800 × 600) is moved by
+    // the platform to keep its title reachable; one that fits stays.
+    if (MainForm->screen()->availableGeometry().contains(main.FrameAtShow))
+        QCOMPARE(main.ChangesAfter, 0);
+
+    // The dialogs: centred on the screen when they appear, wherever the
+    // main window is.
+    MainForm->move(0, 0);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{AboutBox, TextForm}) {
+        FirstShowing showing(dialog);
+        QRect frameWhileOpen;
+        ModalAnswer reply([&](QWidget* modal) {
+            frameWhileOpen = modal->frameGeometry();
+            modal->close();
+        });
+        dialog->exec();
+        QVERIFY(reply.Seen());
+        QVERIFY(showing.Shown);
+        QVERIFY2(centredOnScreen(dialog, showing.FrameAtShow), qPrintable(dialog->objectName()));
+        QCOMPARE(frameWhileOpen, showing.FrameAtShow);
+        QCOMPARE(showing.ChangesAfter, 0);
+    }
+    // Placing a dialog made no platform windows of the main window's widgets.
+    for (const QWidget* part : std::initializer_list<const QWidget*>{MainForm->centralWidget(), MainForm->StatusBar1})
+        QCOMPARE(part->internalWinId(), WId(0));
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestMainForm)

@@ -210,7 +210,7 @@ void ProgramUnderTest::ChooseFile(QPoint buttonClient, const QString& titleRegex
     FDesk.ClickAt(Client(buttonClient));
     const XWindowId dialog = WaitForDialog(titleRegex, what);
     FDesk.Focus(dialog);
-    // The file name field has the focus and is empty; the completion popup
+    // The file name field has the focus, its text selected; the completion popup
     // may open while the path is typed and takes the keys on to the field.
     FDesk.Type(path);
     XDesk::Pause(100);

@@ -1,0 +1,20 @@
+#pragma once
+// Placing a top-level window before it is first shown, so that it appears
+// once, at its place: the frame the desktop will draw around it is known (or
+// asked for) before the window is mapped.
+#include <QMargins>
+#include <QSize>
+
+class QWidget;
+
+// The frame around the window: the one the platform knows for it (once it
+// has been shown, or from its making on where the platform draws frames
+// itself), else the one the window manager says it will give it (X11: the
+// _NET_REQUEST_FRAME_EXTENTS request of the window-manager hints), else none.
+// Makes the window's platform window if it has none yet.
+QMargins ExpectedFrameMargins(QWidget* window);
+
+// Sizes the window so that with its frame it measures OuterSize, when
+// OuterSize is valid, and moves it so that the frame is centred on the
+// available area of its screen.
+void PlaceCentred(QWidget* window, QSize OuterSize = QSize());
