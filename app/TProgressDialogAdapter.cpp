@@ -13,6 +13,12 @@ namespace {
 
 int showAfterMs = 500;
 
+std::function<void(QProgressDialog&)>& shownHook()
+{
+    static std::function<void(QProgressDialog&)> hook;
+    return hook;
+}
+
 // Events are let through this often while the dialog is up: often enough for
 // a smooth bar and a prompt "Abbrechen", rarely enough to cost nothing.
 constexpr int EventIntervalMs = 25;
@@ -31,6 +37,11 @@ int stepOf(long long done, long long total)
 void TProgressDialogAdapter::SetShowAfter(int Milliseconds)
 {
     showAfterMs = Milliseconds;
+}
+
+void TProgressDialogAdapter::SetShownHook(std::function<void(QProgressDialog&)> Hook)
+{
+    shownHook() = std::move(Hook);
 }
 
 TProgressDialogAdapter::TProgressDialogAdapter(QWidget* Owner, const QString& Label)
@@ -61,6 +72,8 @@ void TProgressDialogAdapter::Show()
         FCursorBefore = *cursor;
         QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
     }
+    if (shownHook())
+        shownHook()(*FDialog);
 }
 
 bool TProgressDialogAdapter::Advance(long long Done, long long Total)

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ public:
     // How long the work runs before the dialog appears (500 ms); tests make
     // it appear at once.
     static void SetShowAfter(int Milliseconds);
+    // For tests: called with each progress dialog right after it appeared,
+    // as the user sees it (an empty function switches it off).
+    static void SetShownHook(std::function<void(QProgressDialog&)> Hook);
 
 private:
     void Show();

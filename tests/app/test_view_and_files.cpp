@@ -122,6 +122,8 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (modal == nullptr || !modal->isVisible() || modal == FLast || FNext >= FAnswers.size())
                 return;
+            if (qobject_cast<QProgressDialog*>(modal) != nullptr)
+                return; // answered as it appears (ProgressAnswer)
             FLast = modal;
             FAnswers[FNext++](modal);
         });
@@ -182,21 +184,21 @@ struct SeenProgress {
 
 // Notes the progress dialog's texts and, when Cancel is set, clicks its
 // button; otherwise leaves it to close itself when the work is done.
-ModalAnswer::Answer answerProgress(SeenProgress& seen, bool cancel)
-{
-    return [&seen, cancel](QWidget* dialog) {
-        auto* progress = qobject_cast<QProgressDialog*>(dialog);
-        if (progress == nullptr) {
-            dialog->close();
-            return;
-        }
-        seen.label = progress->labelText();
-        auto* button = progress->findChild<QPushButton*>();
-        seen.button = button != nullptr ? button->text() : QString();
-        if (cancel && button != nullptr)
-            QTest::mouseClick(button, Qt::LeftButton);
-    };
-}
+// Reads each progress dialog as it appears and, when asked, clicks its
+// "Abbrechen", while it lives.
+struct ProgressAnswer {
+    ProgressAnswer(SeenProgress& seen, bool cancel)
+    {
+        TProgressDialogAdapter::SetShownHook([&seen, cancel](QProgressDialog& progress) {
+            seen.label = progress.labelText();
+            auto* button = progress.findChild<QPushButton*>();
+            seen.button = button != nullptr ? button->text() : QString();
+            if (cancel && button != nullptr)
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+    }
+    ~ProgressAnswer() { TProgressDialogAdapter::SetShownHook({}); }
+};
 
 // Makes the progress dialog appear at once while it lives.
 struct ProgressAtOnce {
@@ -461,8 +463,6 @@ private slots:
     }
     void cancellingTheOpenKeepsThePictureAndItsBubbles()
     {
-        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
-            QSKIP("runs in a process of its own (its own CTest entry)");
         const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
         const TDib before = MainForm->FPicture;
@@ -471,9 +471,10 @@ private slots:
         {
             SeenProgress progress;
             SeenMessage message;
-            DialogScript script({chooseFile(path), answerProgress(progress, true), readMessage(message)});
+            ProgressAnswer answer(progress, true);
+            DialogScript script({chooseFile(path), readMessage(message)});
             QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
-            QCOMPARE(script.Answered(), std::size_t(2)); // no message after stopping
+            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
             QCOMPARE(progress.label, QStringLiteral("Bild wird geladen..."));
             QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
         }
@@ -485,8 +486,6 @@ private slots:
 
     void openLeftToRunShowsTheProgressAndTakesThePicture()
     {
-        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
-            QSKIP("runs in a process of its own (its own CTest entry)");
         const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("geht"));
         ProgressAtOnce atOnce;
@@ -498,8 +497,6 @@ private slots:
 
     void cancellingTheSaveLeavesNoFile()
     {
-        if (qEnvironmentVariableIsSet("PLAUDERWOLKE_PROGRESS_APART"))
-            QSKIP("runs in a process of its own (its own CTest entry)");
         ProgressAtOnce atOnce;
         openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
@@ -507,10 +504,10 @@ private slots:
         for (const char* name : {"bild.png", "bild.webp", "bild.jpg"}) {
             SeenProgress progress;
             SeenMessage message;
-            DialogScript script({chooseFile(folder.filePath(QString::fromLatin1(name))), answerProgress(progress, true),
-                                 readMessage(message)});
+            ProgressAnswer answer(progress, true);
+            DialogScript script({chooseFile(folder.filePath(QString::fromLatin1(name))), readMessage(message)});
             QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
-            QCOMPARE(script.Answered(), std::size_t(2));
+            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
             QCOMPARE(progress.label, QStringLiteral("Bild wird gespeichert..."));
             QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
@@ -536,9 +533,10 @@ private:
     static void openShowingProgress(const QString& path)
     {
         SeenProgress shown;
-        DialogScript script({chooseFile(path), answerProgress(shown, false)});
+        ProgressAnswer answer(shown, false);
+        DialogScript script({chooseFile(path)});
         QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
-        QCOMPARE(script.Answered(), std::size_t(2));
+        QCOMPARE(script.Answered(), std::size_t(1));
         QCOMPARE(shown.label, QStringLiteral("Bild wird geladen..."));
     }
 };
