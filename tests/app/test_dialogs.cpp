@@ -409,8 +409,11 @@ void TestDialogs::noSettingsAreKept()
     // a colour chosen with a custom colour set.
     AnswerEvery answer([&](QWidget* modal) {
         if (auto* files = qobject_cast<TFileDialog*>(modal)) {
-            typeInto(files->windowHandle(), folder.filePath(QStringLiteral("bild.png")));
-            QTest::keyClick(files->windowHandle(), Qt::Key_Return);
+            // Chosen and confirmed with the dialog's own button: typing
+            // names is the test above; here only what the dialog keeps counts.
+            files->selectFile(folder.filePath(QStringLiteral("bild.png")));
+            auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
         } else if (auto* colours = qobject_cast<QColorDialog*>(modal)) {
             QColorDialog::setCustomColor(0, QColor(10, 20, 30));
             colours->setCurrentColor(QColor(10, 20, 30));
