@@ -91,7 +91,11 @@ class ChangingFile : public PictureFolderTest, public testing::WithParamInterfac
 
 TEST_P(ChangingFile, GivesNoPictureAndDoesNotCrash)
 {
-    const auto& [format, change] = GetParam();
+    // Named copies rather than a structured binding: the lambda below uses
+    // the change, and clang 14 cannot capture a binding.
+    const auto& param = GetParam();
+    const auto& format = std::get<0>(param);
+    const auto& change = std::get<1>(param);
     const QByteArray bytes = encode(noise(300), format, 95);
     ASSERT_GT(bytes.size(), 100 * 1024) << "the file must be longer than its first part";
     const std::string path = write(QString("changing.") + format, bytes);
