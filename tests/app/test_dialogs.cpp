@@ -217,7 +217,10 @@ void TestDialogs::typedNamesOneAfterAnother()
             }
             QWindow* window = dialog->windowHandle();
             // Typed once the dialog has the keyboard, as a user types.
-            QTRY_VERIFY(dialog->isActiveWindow() && dialog->FileNameEdit()->hasFocus());
+            if (!QTest::qWaitFor([dialog] { return dialog->isActiveWindow() && dialog->FileNameEdit()->hasFocus(); })) {
+                dialog->reject();
+                QFAIL("the dialog never took the keyboard");
+            }
             if (listedFirst) {
                 typeInto(window, folderPath + u'/');
                 waitUntilListed(listed, folderPath);
@@ -409,11 +412,14 @@ void TestDialogs::noSettingsAreKept()
     // a colour chosen with a custom colour set.
     AnswerEvery answer([&](QWidget* modal) {
         if (auto* files = qobject_cast<TFileDialog*>(modal)) {
-            // Chosen and confirmed with the dialog's own button: typing
-            // names is the test above; here only what the dialog keeps counts.
-            files->selectFile(folder.filePath(QStringLiteral("bild.png")));
-            auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+            // Typed once the dialog has the keyboard: keys sent before that
+            // would go nowhere, as they would for a user.
+            if (!QTest::qWaitFor([files] { return files->isActiveWindow() && files->FileNameEdit()->hasFocus(); })) {
+                files->reject();
+                QFAIL("the open dialog never took the keyboard");
+            }
+            typeInto(files->windowHandle(), folder.filePath(QStringLiteral("bild.png")));
+            QTest::keyClick(files->windowHandle(), Qt::Key_Return);
         } else if (auto* colours = qobject_cast<QColorDialog*>(modal)) {
             QColorDialog::setCustomColor(0, QColor(10, 20, 30));
             colours->setCurrentColor(QColor(10, 20, 30));
