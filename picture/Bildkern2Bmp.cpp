@@ -2,8 +2,8 @@
 // reader sees it.
 //
 // Qt's BMP reader makes the whole picture and reads rows until the file
-// ends, handing out what it has: 300 bytes claiming 16000 x 16000 pixels
-// gave a picture after 14 s and 1.7 GB here. Uncompressed pixels must all be
+// ends, handing out what it has, however little of it the file held (see
+// docs/design-choices.md for what that costs). Uncompressed pixels must all be
 // in the file (anything less is a truncated file). Run-length encoded ones
 // can legitimately cover more than their bytes (a run of 2 bytes paints up
 // to 255 pixels), but not arbitrarily more: we allow 1024 pixels a byte plus

@@ -3,8 +3,8 @@
 // The bytes are copied out of the file rather than mapped: a mapped file that
 // shrinks while a decoder walks it (another program rewriting it, a network
 // or removable medium going away) kills the process with SIGBUS. The copy
-// itself is cheap; what costs is touching fresh memory page by page, which
-// in a virtual machine took longer than decoding (18 MB: about 200 ms). So
+// itself is cheap; what costs is the page faults of fresh memory, which in a
+// virtual machine can take longer than decoding (docs/design-choices.md). So
 // the buffer is pages of its own, asking for huge pages as picture memory
 // does, made present in one call before the copy. Being its own mapping, it
 // also leaves the heap as it was for the decoders, whose large blocks the

@@ -2,8 +2,8 @@
 //
 // Qt's GIF reader makes a canvas as large as the logical screen, or as the
 // first frame where that reaches further, and paints all of it pixel by
-// pixel, at about 25 ms a megapixel here; it reports only one of those sizes
-// beforehand. A GIF of sixty bytes can claim 16000 x 16000 (11 s). We walk
+// pixel; it reports only one of those sizes beforehand, so a GIF of sixty
+// bytes can claim 16000 x 16000 and cost seconds. We walk
 // the blocks and refuse a canvas that the file could not fill: one LZW code
 // of at most 12 bits stands for at most 4096 pixels, so a file of n bytes
 // covers at most about 2730 n pixels (we allow 4096 n plus a megapixel of

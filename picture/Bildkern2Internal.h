@@ -28,7 +28,7 @@ inline bool pictureTooLarge(std::int64_t width, std::int64_t height)
 // A picture that claims far more pixels than its file could describe is a
 // decompression bomb, whether crafted or not: several of Qt's readers make
 // and fill the whole picture before they find that the data runs short (a
-// 100-byte MNG claiming 16000 x 16000 took 6.7 s and 1.7 GB here). Up to
+// 100-byte MNG may claim 16000 x 16000 pixels). Up to
 // 16 MiB of decoded pixels are always allowed; beyond that every byte of the
 // file may stand for at most 4 KiB of them (1024 pixels of four bytes),
 // which the best compressors only reach on pictures of one colour.

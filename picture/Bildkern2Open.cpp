@@ -202,7 +202,7 @@ TDib fromImage(QImage image, bool paletteFormat)
 
 // Vector drawings are not opened: Qt's SVG reader draws without any bound on
 // time, and hands pictures embedded in a drawing to the PNG reader without
-// the chunk check above (a crafted one took 16 s and 2 GB here).
+// the chunk check above (a crafted one costs seconds and gigabytes).
 bool refusedFormat(const QByteArray& format)
 {
     return format == "svg" || format == "svgz";

@@ -1,11 +1,11 @@
 // Checking a PNG's chunk list before any decoder sees it.
 //
 // PNG decoders read ancillary chunks into memory before the picture: Qt's
-// reader, given a text chunk claiming 2 GB, allocated and filled about 2 GB
-// for eight seconds before it gave up, and a real 300 MB text chunk took
-// seventeen seconds. Walking the chunk headers first costs a few microseconds
-// per chunk and settles both cases, for our own decoder (libspng) and for the
-// PNGs inside icon files that Qt's readers still decode.
+// reader fills whatever a text chunk claims, gigabytes for a few bytes of
+// header, before it gives up (figures in docs/design-choices.md). Walking the
+// chunk headers first costs a few microseconds per chunk and settles that,
+// for our own decoder (libspng) and for the PNGs inside icon files that Qt's
+// readers still decode.
 #include "Bildkern2Internal.h"
 
 #include <QImage>

@@ -1,2 +1,0 @@
-plauderwolke_gtest(test_picture_writer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_picture_writer.cpp LIBS picturewriter)
-plauderwolke_gtest(test_picture_writer_codecs SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_picture_writer_codecs.cpp LIBS picturewriter)

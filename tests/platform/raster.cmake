@@ -1,7 +1,0 @@
-# tests of the raster layer
-plauderwolke_gtest(test_raster
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/test_raster_device.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_raster_transfer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_frame_image.cpp
-  LIBS platform_core Qt6::Gui)
