@@ -1,23 +1,26 @@
-// The main window: pictures in and out besides the open and save buttons (a
-// file named at start, a file dropped on the window, the clipboard, the
-// printer, keys that work from every control) and the project file, which
-// keeps a page of bubbles re-editable.
+// The main window's files: opening and saving pictures with the two buttons,
+// the other ways in and out (a file named at start, a file dropped on the
+// window, the clipboard, the printer, the picture's menu) and the project
+// file, which keeps a page of bubbles re-editable.
 #include "MainUnit.h"
 
 #include "TFileDialog.h"
 #include "TProgressDialogAdapter.h"
 
 #include "Bildkern2.h"
+#include "BubbleList.h"
 #include "DibImage.h"
 #include "PictureOnPage.h"
+#include "PictureWriter.h"
 #include "ProjectFile.h"
+#include "SavedPicture.h"
 #include "TBitBtnXP.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 #include "TShape.h"
+#include "WindowKeys.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +33,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -71,15 +73,6 @@ bool carriesPicture(const QMimeData* data)
     return data != nullptr && (!firstLocalFile(data).isEmpty() || data->hasImage());
 }
 
-QAction* action(QWidget* owner, const QString& text, const QList<QKeySequence>& keys)
-{
-    auto* result = new QAction(text, owner);
-    result->setShortcuts(keys);
-    result->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(result);
-    return result;
-}
-
 QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode, const QString& title)
 {
     // Our file dialog, as for pictures: typed names replace the last one and
@@ -118,16 +111,15 @@ void TMainForm::CreateFileWays()
                                       QStringLiteral("Projekt speichern unter"));
 
     // Keys of the window: they work whichever of its controls has the focus.
-    OpenAct = action(this, OpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    SaveAct = action(this, SaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    HelpAct = action(this, HelpBtn->text(), {QKeySequence(Qt::Key_F1)});
-    CopyAct = action(this, QStringLiteral("Bild kopieren"), {QKeySequence(Qt::CTRL | Qt::Key_C)});
-    PasteAct = action(this, QStringLiteral("Bild einfügen"), {QKeySequence(Qt::CTRL | Qt::Key_V)});
-    PrintAct = action(this, QStringLiteral("Drucken..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    ProjectOpenAct = action(this, ProjectOpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
-    ProjectSaveAct = action(this, ProjectSaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    MenuAct = action(this, QStringLiteral("Menü des Bildes"),
-                     {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    OpenAct = WindowKey(TWindowCommand::Open, OpenBtn->text());
+    SaveAct = WindowKey(TWindowCommand::Save, SaveBtn->text());
+    HelpAct = WindowKey(TWindowCommand::Help, HelpBtn->text());
+    CopyAct = WindowKey(TWindowCommand::Copy, QStringLiteral("Bild kopieren"));
+    PasteAct = WindowKey(TWindowCommand::Paste, QStringLiteral("Bild einfügen"));
+    PrintAct = WindowKey(TWindowCommand::Print, QStringLiteral("Drucken..."));
+    ProjectOpenAct = WindowKey(TWindowCommand::ProjectOpen, ProjectOpenBtn->text());
+    ProjectSaveAct = WindowKey(TWindowCommand::ProjectSave, ProjectSaveBtn->text());
+    MenuAct = WindowKey(TWindowCommand::PictureMenu, QStringLiteral("Menü des Bildes"));
 
     // The picture's menu. A press of any button on the picture begins a
     // bubble, so the menu opens from the workspace around the picture and
@@ -148,13 +140,11 @@ void TMainForm::CreateFileWays()
     setAcceptDrops(true);
     ScrollBox1->viewport()->installEventFilter(this);
     for (TRxSpinEdit* edit : {ZoomEd, PenW, PfeilEd, SchattenEd, RandEd}) {
-        // The window's keys go past the field's own text copy and paste
-        // (which its context menu keeps); a dropped file goes to the window.
-        edit->installEventFilter(this);
-        if (auto* text = edit->findChild<QLineEdit*>()) {
-            text->installEventFilter(this);
+        // A dropped file goes to the window, not into the field's text. (The
+        // window's keys go past the field's own copy and paste, which its
+        // context menu keeps: FilterWindowKeys.)
+        if (auto* text = edit->findChild<QLineEdit*>())
             text->setAcceptDrops(false);
-        }
     }
 }
 
@@ -176,26 +166,8 @@ void TMainForm::ConnectFileWays()
     keep(connect(ProjectSaveBtn, &QPushButton::clicked, this, [this] { ProjectSaveBtnClick(ProjectSaveBtn); }));
 }
 
-bool TMainForm::IsFormShortcut(const QKeyEvent* Key) const
-{
-    const QKeySequence pressed(Key->keyCombination());
-    for (const QAction* act : actions()) {
-        if (act->isEnabled() && act->shortcuts().contains(pressed))
-            return true;
-    }
-    return false;
-}
-
 bool TMainForm::FilterFileWays(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched != ScrollBox1->viewport()) {
-        // Left unaccepted, the key goes to the window's shortcut.
-        if (IsFormShortcut(static_cast<QKeyEvent*>(event))) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
     if (event->type() == QEvent::ContextMenu && watched == ScrollBox1->viewport()) {
         // Only the workspace around the picture: a press on the picture has
         // begun a bubble.
@@ -212,16 +184,67 @@ void TMainForm::ShowPictureMenu(const QPoint& GlobalPos)
     PictureMenu->popup(GlobalPos);
 }
 
+// --- Opening and saving pictures: the two buttons ------------------------------
+
+void TMainForm::OpenBtnClick(QObject*)
+{
+    if (OpenDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    OpenPictureFile(chosen.first());
+}
+
+QImage TMainForm::ComposedPicture()
+{
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %; throws TBufferSizeError when it cannot be composed.
+    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+}
+
+void TMainForm::SaveBtnClick(QObject*)
+{
+    if (SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = SaveFileNameFor(chosen.first(), SaveDialog1->selectedNameFilter());
+
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %. A picture too large to compose is reported, and nothing is saved.
+    QImage composed;
+    try {
+        composed = ComposedPicture();
+    } catch (const TBufferSizeError& error) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
+
+    QString reason;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cancelled = false;
+    const bool written = WritePictureShowingProgress(this, composed, fileName, &reason, cancelled);
+    QGuiApplication::restoreOverrideCursor();
+    if (!written && !cancelled) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
+        failed.exec();
+    }
+    if (written)
+        ShowSavedInStatusBar(fileName);
+}
+
 // --- Ways in ------------------------------------------------------------------
 
 void TMainForm::ReplacePicture(TDib Picture)
 {
     KeepPictureForUndo(); // the history takes the old picture and its bubbles over
     FPicture = Picture;
-    FBubbles->First();
-    while (FBubbles->Next())
-        std::free(FCurrent->Text);
-    FBubbles->Clear();
+    ClearBubbles(*FBubbles);
     FDragging = false;
     FAwaitingTip = false;
 }

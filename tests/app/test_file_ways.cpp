@@ -2,6 +2,7 @@
 // dropped file, the clipboard both ways, printing, the window's keys, the
 // picture's menu, and projects kept and opened again.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "CommandLine.h"
@@ -67,39 +68,6 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(focused(), key, modifiers);
 }
 
-// Answers a file dialog: opens the target's folder, types the name and
-// clicks the dialog's accept button.
-ModalAnswer::Answer chooseFile(const QString& path, QString* dialogName = nullptr)
-{
-    return [path, dialogName](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (dialogName != nullptr)
-            *dialogName = dialog->objectName();
-        if (files == nullptr) {
-            dialog->close();
-            return;
-        }
-        const QFileInfo target(path);
-        auto* model = files->findChild<QFileSystemModel*>();
-        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
-            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-            files->setDirectory(target.absolutePath());
-            loaded.wait(2000);
-        }
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        edit->setCompleter(nullptr);
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, target.fileName());
-        auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QTest::mouseClick(buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
-                                                                                         : QDialogButtonBox::Save),
-                          Qt::LeftButton);
-        if (files->isVisible())
-            files->reject();
-    };
-}
-
 // Closes whatever modal dialog appears, noting its name and, for a message
 // box, its text.
 struct SeenDialog {
@@ -155,15 +123,6 @@ private:
     bool FClicked = false;
     QTimer FTimer;
 };
-
-ModalAnswer::Answer enterText(const QString& text)
-{
-    return [text](QWidget* dialog) {
-        if (dialog == TextForm)
-            TextForm->Memo1->setPlainText(text);
-        dialog->close();
-    };
-}
 
 void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
 {

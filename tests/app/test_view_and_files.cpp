@@ -1,5 +1,6 @@
 // The view as the window composes it, and opening and saving pictures.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "MainUnit.h"
@@ -43,16 +44,6 @@
 
 namespace {
 
-// Answers the text dialog with the text and OK.
-ModalAnswer::Answer enterText(const QString& text)
-{
-    return [text](QWidget* dialog) {
-        if (dialog == TextForm)
-            TextForm->Memo1->setPlainText(text);
-        dialog->close();
-    };
-}
-
 // Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
 // in view pixels; the text dialog gets the text.
 void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
@@ -66,50 +57,6 @@ void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& 
     ModalAnswer reply(enterText(text));
     QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
     QVERIFY(reply.Seen());
-}
-
-// Answers a file dialog: picks the filter at that position in its list with
-// the keyboard (when given; the dialog remembers the last one), types the name and clicks the
-// dialog's accept button.
-ModalAnswer::Answer chooseFile(const QString& name, int filterIndex = -1)
-{
-    return [name, filterIndex](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (files == nullptr) {
-            dialog->close();
-            return;
-        }
-        // Open the folder first and let its listing arrive: the listing,
-        // read in the background, would otherwise replace a half-typed name.
-        const QFileInfo target(name);
-        auto* model = files->findChild<QFileSystemModel*>();
-        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
-            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-            files->setDirectory(target.absolutePath());
-            loaded.wait(2000);
-        }
-        if (filterIndex >= 0) {
-            auto* filters = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            filters->setFocus();
-            QTest::keyClick(filters, Qt::Key_Home);
-            for (int i = 0; i < filterIndex; ++i)
-                QTest::keyClick(filters, Qt::Key_Down);
-        }
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // The name completion would open its popup list whenever the folder's
-        // contents arrive, and that popup takes the next mouse press: the
-        // test types whole names and does without it.
-        edit->setCompleter(nullptr);
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, target.fileName());
-        auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* accept = buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
-                                                                                              : QDialogButtonBox::Save);
-        QTest::mouseClick(accept, Qt::LeftButton);
-        if (files->isVisible()) // the name was not taken: do not hang the test
-            files->reject();
-    };
 }
 
 // Answers the modal dialogs that appear one after the other, in order.
@@ -296,11 +243,11 @@ private slots:
     void cancelledOpenChangesNothingAndDoesNotRedraw()
     {
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
-        const int redraws = MainForm->RedrawCount;
+        QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
         ModalAnswer reply([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
         QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
         QVERIFY(reply.Seen());
-        QCOMPARE(MainForm->RedrawCount, redraws);
+        QCOMPARE(redrawn.count(), 0);
         QCOMPARE(count(), 1);
     }
 
