@@ -206,6 +206,12 @@ private:
     void SetRectFromAnchorTo(std::int32_t X, std::int32_t Y);
     void SetTipTo(std::int32_t X, std::int32_t Y);
     void SelectLast();
+    // Ends any placing and makes the last bubble current; whether a bubble
+    // was being placed. The list must not be empty.
+    bool EndPlacingAtLast();
+    // The text dialog for bubble Index, as edit-last shows it for the last
+    // one: the text it gives replaces the bubble's. The text before.
+    TKeptText AskBubbleText(int Index);
     // The option values as the controls hold them now.
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();

@@ -12,7 +12,6 @@
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
-#include "TextFUnit.h"
 #include "WindowKeys.h"
 
 #include <QAction>
@@ -21,7 +20,6 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <cstdlib>
 
 // --- Controls ---------------------------------------------------------------
 
@@ -234,14 +232,7 @@ void TMainForm::PaintBox1DblClick(QObject*, Qt::MouseButton, Qt::KeyboardModifie
 
 void TMainForm::EditBubbleText(int Index)
 {
-    FBubbles->Select(Index);
-    const TKeptText before = KeepText(FCurrent->Text);
-    TextForm->SetMemoText(FCurrent->Text);
-    TextForm->exec();
-    // A repaint while the dialog was open walked the list to its end.
-    FBubbles->Select(Index);
-    std::free(FCurrent->Text);
-    FCurrent->Text = TextForm->NewMemoText();
+    const TKeptText before = AskBubbleText(Index);
     FHistory.TextReplaced(*FBubbles, Index, before);
     UpdateUndoButtons();
     PaintBox1Paint(this);

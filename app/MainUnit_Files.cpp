@@ -45,8 +45,6 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -486,13 +484,8 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
         bubble->Bottom = kept.Bottom;
         bubble->TipX = kept.TipX;
         bubble->TipY = kept.TipY;
-        if (kept.HasText) {
-            const auto length = static_cast<std::size_t>(kept.Text.size());
-            if (auto* text = static_cast<char*>(std::malloc(length + 1))) {
-                std::memcpy(text, kept.Text.constData(), length + 1);
-                bubble->Text = text;
-            }
-        }
+        if (kept.HasText)
+            bubble->Text = NewTextBuffer(kept.Text.toStdString());
         NoteBubblePlaced(); // undone one by one, then the opening itself
     }
     PaintBox1Paint(this);

@@ -104,18 +104,22 @@ void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifier
     }
 }
 
-void TMainForm::DelBtnClick(QObject*)
+bool TMainForm::EndPlacingAtLast()
 {
-    if (FBubbles->Count == 0)
-        return;
     const bool wasPlacing = FDragging || FAwaitingTip;
     FDragging = false;
     FAwaitingTip = false;
     SelectLast();
+    return wasPlacing;
+}
+
+void TMainForm::DelBtnClick(QObject*)
+{
+    if (FBubbles->Count == 0)
+        return;
+    const bool wasPlacing = EndPlacingAtLast();
     NoteLastBubbleRemoving(wasPlacing);
-    std::free(FCurrent->Text);
-    FCurrent->Text = nullptr;
-    FBubbles->Delete(static_cast<std::int32_t>(FBubbles->Count) - 1);
+    RemoveBubble(*FBubbles, BubbleCount(*FBubbles) - 1);
     PaintBox1Paint(this);
 }
 
@@ -123,15 +127,21 @@ void TMainForm::EditLastBtnClick(QObject*)
 {
     if (FBubbles->Count == 0)
         return;
-    const bool wasPlacing = FDragging || FAwaitingTip;
-    FDragging = false;
-    FAwaitingTip = false;
-    SelectLast();
+    const bool wasPlacing = EndPlacingAtLast();
+    const TKeptText before = AskBubbleText(BubbleCount(*FBubbles) - 1);
+    NoteLastBubbleText(wasPlacing, before);
+    PaintBox1Paint(this);
+}
+
+TKeptText TMainForm::AskBubbleText(int Index)
+{
+    FBubbles->Select(Index);
     const TKeptText before = KeepText(FCurrent->Text);
     TextForm->SetMemoText(FCurrent->Text);
     TextForm->exec();
+    // A repaint while the dialog was open walked the list to its end.
+    FBubbles->Select(Index);
     std::free(FCurrent->Text);
     FCurrent->Text = TextForm->NewMemoText();
-    NoteLastBubbleText(wasPlacing, before);
-    PaintBox1Paint(this);
+    return before;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Answers of the tests to the program's dialogs, given as a user gives them:
 // keys typed once the dialog has the keyboard, into its window.
+#include "MainFormTestSupport.h"
 #include "ModalAnswer.h"
 #include "TFileDialog.h"
 #include "TextFUnit.h"
@@ -15,8 +16,12 @@
 // to whatever has them there (an open popup first).
 inline void typeInto(QWindow* window, const QString& text)
 {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    for (const QChar c : text) {
+        // Keys beyond ASCII arrive with their text only, as a keyboard layout
+        // delivers them.
+        const Qt::Key key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(c), Qt::NoModifier);
+    }
 }
 
 // Waits until the file dialog is the active window and its name field has
@@ -75,4 +80,19 @@ inline ModalAnswer::Answer enterText(const QString& text)
             TextForm->Memo1->setPlainText(text);
         dialog->close();
     };
+}
+
+// Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
+// in view pixels; the text dialog gets the text.
+inline void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
+{
+    QWindow* window = MainForm->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
+    QTest::mouseMove(window, inWindow(x2, y2));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
+    QTest::mouseMove(window, inWindow(tx, ty));
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
+    ModalAnswer reply(enterText(text));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
+    QVERIFY(reply.Seen());
 }

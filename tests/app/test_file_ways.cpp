@@ -124,43 +124,12 @@ private:
     QTimer FTimer;
 };
 
-void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
-{
-    QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
-    QTest::mouseMove(window, inWindow(x2, y2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
-    QTest::mouseMove(window, inWindow(tx, ty));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    ModalAnswer reply(enterText(text));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    QVERIFY(reply.Seen());
-}
-
 void typeInto(TRxSpinEdit* edit, int value)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, QString::number(value));
-}
-
-// A picture of one colour with a red 10 x 10 square at its top-left corner.
-QString writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            image.setPixelColor(x, y, Qt::red);
-    image.save(path);
-    return path;
-}
-
-QColor pixelOf(const TDib& dib, int x, int y)
-{
-    const int value = getpixel(dib, x, dib.Info->bmiHeader.biHeight - 1 - y);
-    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
 QSize pictureSize()

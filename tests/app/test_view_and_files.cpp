@@ -44,21 +44,6 @@
 
 namespace {
 
-// Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
-// in view pixels; the text dialog gets the text.
-void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
-{
-    QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
-    QTest::mouseMove(window, inWindow(x2, y2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
-    QTest::mouseMove(window, inWindow(tx, ty));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    ModalAnswer reply(enterText(text));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    QVERIFY(reply.Seen());
-}
-
 // Answers the modal dialogs that appear one after the other, in order.
 class DialogScript {
 public:
@@ -101,26 +86,6 @@ ModalAnswer::Answer readMessage(SeenMessage& seen)
             dialog->close();
         }
     };
-}
-
-// A picture file of one colour with a red square in its top-left corner.
-QString writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            image.setPixelColor(x, y, Qt::red);
-    image.save(path);
-    return path;
-}
-
-// A pixel of a picture, y counted from the top.
-QColor pixelOf(const TDib& dib, int x, int y)
-{
-    const int height = dib.Info->bmiHeader.biHeight;
-    const int value = getpixel(dib, x, height - 1 - y);
-    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
 // What the progress dialog showed.
