@@ -17,17 +17,10 @@
 
 #include <QCheckBox>
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QCompleter>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
