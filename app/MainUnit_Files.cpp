@@ -54,6 +54,16 @@ constexpr int SavedMessageMs = 5000;
 const QString ProjectFilter = QStringLiteral("Plauderwolke-Projekte (*.plauderwolke)");
 const QString AllFilesFilter = QStringLiteral("Alle Dateien (*)");
 
+// The file the dialog was confirmed with, or an empty text when it was
+// cancelled.
+QString chosenFile(QFileDialog* dialog)
+{
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 // The first local file among the URLs, or an empty text.
 QString firstLocalFile(const QMimeData* data)
 {
@@ -186,12 +196,10 @@ void TMainForm::ShowPictureMenu(const QPoint& GlobalPos)
 
 void TMainForm::OpenBtnClick(QObject*)
 {
-    if (OpenDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = OpenDialog1->selectedFiles();
+    const QString chosen = chosenFile(OpenDialog1);
     if (chosen.isEmpty())
         return;
-    OpenPictureFile(chosen.first());
+    OpenPictureFile(chosen);
 }
 
 QImage TMainForm::ComposedPicture()
@@ -203,12 +211,10 @@ QImage TMainForm::ComposedPicture()
 
 void TMainForm::SaveBtnClick(QObject*)
 {
-    if (SaveDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = SaveDialog1->selectedFiles();
+    const QString chosen = chosenFile(SaveDialog1);
     if (chosen.isEmpty())
         return;
-    const QString fileName = SaveFileNameFor(chosen.first(), SaveDialog1->selectedNameFilter());
+    const QString fileName = SaveFileNameFor(chosen, SaveDialog1->selectedNameFilter());
 
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %. A picture too large to compose is reported, and nothing is saved.
@@ -410,12 +416,9 @@ TProject TMainForm::CurrentProject() const
 
 void TMainForm::ProjectSaveBtnClick(QObject*)
 {
-    if (ProjectSaveDialog->exec() != QDialog::Accepted)
+    const QString fileName = chosenFile(ProjectSaveDialog);
+    if (fileName.isEmpty())
         return;
-    const QStringList chosen = ProjectSaveDialog->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    const QString fileName = chosen.first();
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = WriteProjectFile(fileName, FPicture, CurrentProject(), &reason);
@@ -431,12 +434,10 @@ void TMainForm::ProjectSaveBtnClick(QObject*)
 
 void TMainForm::ProjectOpenBtnClick(QObject*)
 {
-    if (ProjectOpenDialog->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = ProjectOpenDialog->selectedFiles();
+    const QString chosen = chosenFile(ProjectOpenDialog);
     if (chosen.isEmpty())
         return;
-    OpenProjectFile(chosen.first());
+    OpenProjectFile(chosen);
 }
 
 void TMainForm::OpenProjectFile(const QString& FileName)
