@@ -1,50 +1,39 @@
+// The main window: making its controls and connecting them to their
+// handlers, its life from creation to the close question, its keys, and the
+// handlers of the option controls. The view, the placing, the edit mode and
+// the files are in the other MainUnit_*.cpp files (see MainUnit.h).
 #include "MainUnit.h"
 
-#include "FormFont.h"
 #include "AboutBoxUnit.h"
 #include "Bildkern2.h"
+#include "BubbleList.h"
 #include "DialogFilter.h"
+#include "FormFont.h"
+#include "PictureWriter.h"
 #include "TBitBtnXP.h"
+#include "TDynaArray.h"
 #include "TFileDialog.h"
 #include "TFontDialog.h"
-#include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 #include "TShape.h"
+#include "WindowKeys.h"
 #include "WindowPlacement.h"
-#include "TextFUnit.h"
-#include "PictureWriter.h"
-#include "SavedPicture.h"
-#include "ViewZoom.h"
-#include "Bildkern.h"
-#include "TProgressDialogAdapter.h"
-#include "ZoomRule.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QApplication>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
-#include <cstdlib>
 
 TMainForm* MainForm = nullptr;
 
@@ -280,20 +269,44 @@ void TMainForm::ConnectHandlers()
                  [this](Button b, Keys k, int x, int y) { PaintBox1MouseUp(PaintBox1, b, k, x, y); }));
 
     // Escape anywhere in the window is a click on the cancel button.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    keep(connect(escape, &QShortcut::activated, DelBtn, &QPushButton::click));
+    keep(connect(WindowKey(TWindowCommand::DeleteLast, DelBtn->text()), &QAction::triggered, DelBtn,
+                 &QPushButton::click));
 
     ConnectEditHandlers();
     // Zooming besides the zoom control, whichever control has the focus.
     keep(connect(PaintBox1, &TPaintBox::MouseWheel, this,
                  [this](Keys k, int steps, int x, int y) { PaintBox1MouseWheel(PaintBox1, k, steps, x, y); }));
-    auto* fit = named(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), "ZoomFitShortcut");
-    fit->setContext(Qt::WindowShortcut);
-    keep(connect(fit, &QShortcut::activated, this, [this, fit] { ZoomFitKey(fit); }));
-    auto* fullSize = named(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), this), "Zoom100Shortcut");
-    fullSize->setContext(Qt::WindowShortcut);
-    keep(connect(fullSize, &QShortcut::activated, this, [this, fullSize] { Zoom100Key(fullSize); }));
+    QAction* fit = WindowKey(TWindowCommand::ZoomFit, QStringLiteral("Ganzes Bild"));
+    keep(connect(fit, &QAction::triggered, this, [this, fit] { ZoomFitKey(fit); }));
+    QAction* fullSize = WindowKey(TWindowCommand::Zoom100, QStringLiteral("Zoom 100 %"));
+    keep(connect(fullSize, &QAction::triggered, this, [this, fullSize] { Zoom100Key(fullSize); }));
+
+    // A text field would keep Ctrl+Z for its own undo, Ctrl+C and Ctrl+V for
+    // its text and Ctrl+E for the end of its line: the window's keys come
+    // first (FilterWindowKeys).
+    qApp->installEventFilter(this);
+}
+
+// --- The window's keys --------------------------------------------------------
+
+QAction* TMainForm::WindowKey(TWindowCommand Command, const QString& Text)
+{
+    auto* result = new QAction(Text, this);
+    result->setShortcuts(WindowKeysOf(Command));
+    result->setShortcutContext(Qt::WindowShortcut);
+    addAction(result);
+    return result;
+}
+
+bool TMainForm::FilterWindowKeys(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || FBubbles == nullptr)
+        return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this || !IsWindowKey(static_cast<QKeyEvent*>(event)->keyCombination()))
+        return false;
+    event->ignore(); // not overridden: the window's action takes the key
+    return true;
 }
 
 void TMainForm::setVisible(bool visible)
@@ -325,7 +338,7 @@ void TMainForm::FitOuterSize()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FilterEditKeys(watched, event) || FilterFileWays(watched, event))
+    if (FilterWindowKeys(watched, event) || FilterFileWays(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -356,11 +369,7 @@ void TMainForm::FormDestroy(QObject*)
     deldib(FPicture);
     FPicture = TDib();
     if (FBubbles != nullptr) {
-        FBubbles->First();
-        while (FBubbles->Next()) {
-            std::free(FCurrent->Text);
-            FCurrent->Text = nullptr;
-        }
+        ClearBubbles(*FBubbles);
         delete FBubbles;
         FBubbles = nullptr;
     }
@@ -435,329 +444,4 @@ void TMainForm::HelpBtnClick(QObject*)
 {
     QMessageBox help(QMessageBox::Information, QStringLiteral("Hilfe"), HelpText, QMessageBox::Ok, this);
     help.exec();
-}
-
-// --- Opening and saving --------------------------------------------------------
-
-void TMainForm::OpenBtnClick(QObject*)
-{
-    if (OpenDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = OpenDialog1->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    OpenPictureFile(chosen.first());
-}
-
-QImage TMainForm::ComposedPicture()
-{
-    // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %; throws TBufferSizeError when it cannot be composed.
-    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
-}
-
-void TMainForm::SaveBtnClick(QObject*)
-{
-    if (SaveDialog1->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = SaveDialog1->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    const QString fileName = SaveFileNameFor(chosen.first(), SaveDialog1->selectedNameFilter());
-
-    // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %. A picture too large to compose is reported, and nothing is saved.
-    QImage composed;
-    try {
-        composed = ComposedPicture();
-    } catch (const TBufferSizeError& error) {
-        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
-        failed.exec();
-        return;
-    }
-
-    QString reason;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bool cancelled = false;
-    const bool written = WritePictureShowingProgress(this, composed, fileName, &reason, cancelled);
-    QGuiApplication::restoreOverrideCursor();
-    if (!written && !cancelled) {
-        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                           QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
-        failed.exec();
-    }
-    if (written)
-        ShowSavedInStatusBar(fileName);
-}
-
-// --- The view ----------------------------------------------------------------
-
-TViewOptions TMainForm::CurrentViewOptions() const
-{
-    TViewOptions options;
-    options.Zoom = ZoomEd->Value();
-    options.PenW = PenW->Value();
-    options.Pfeil = PfeilEd->Value();
-    options.Schatten = SchattenEd->Value();
-    options.Rand = RandEd->Value();
-    options.Shadow = SchattenCheck->isChecked();
-    options.RoundRect = RoundRectCheck->isChecked();
-    options.Fill = Shape1->BrushColor();
-    options.Outline = Shape2->BrushColor();
-    options.Font = Font;
-    options.FontColor = FontColor;
-    return options;
-}
-
-QRect TMainForm::VisibleViewRect() const
-{
-    const QWidget* viewport = ScrollBox1->viewport();
-    QSize seen = viewport->size();
-    if (!viewport->isVisible()) {
-        // Not laid out yet: as much as a window on the screen could show.
-        if (const QScreen* where = screen())
-            seen = where->availableGeometry().size();
-    }
-    // The view lies in the viewport at its position, moved by the scrolling.
-    return QRect(-PaintBox1->pos(), seen) & PaintBox1->rect();
-}
-
-void TMainForm::PaintBox1Paint(QObject*)
-{
-    QPainter* canvas = PaintBox1->Canvas();
-    if (canvas == nullptr)
-        ++RedrawCount;
-
-    const TViewOptions options = CurrentViewOptions();
-    const TViewSize view = ViewSizeFor(FPicture, options.Zoom);
-    const auto widgetSide = [](std::int64_t side) {
-        return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
-    };
-    // A view of the wrong size is resized; the paint that follows composes.
-    const QRect visibleBefore = VisibleViewRect();
-    bool resized = false;
-    if (PaintBox1->width() != widgetSide(view.Width)) {
-        PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
-        resized = true;
-    }
-    if (PaintBox1->height() != widgetSide(view.Height)) {
-        PaintBox1->resize(PaintBox1->width(), widgetSide(view.Height));
-        resized = true;
-    }
-    if (resized && FViewPicture == FPicture.Bits && FViewZoom > 0 && options.Zoom > 0 && FViewZoom != options.Zoom) {
-        // A new zoom: the picture point at the centre of what was visible
-        // comes to the centre of the viewport, or the one asked for stays
-        // where it is.
-        if (FZoomKeepSet)
-            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomKeepBefore, FZoomKeepAt);
-        else if (!visibleBefore.isEmpty())
-            KeepPictureInPlace(FViewZoom, options.Zoom, QRectF(visibleBefore).center(),
-                               QPointF(ScrollBox1->horizontalScrollBar()->pageStep() / 2.0,
-                                       ScrollBox1->verticalScrollBar()->pageStep() / 2.0));
-    }
-    FZoomKeepSet = false;
-    FViewZoom = options.Zoom;
-    FViewPicture = FPicture.Bits;
-    if (resized)
-        return;
-
-    // The buffer onto the part of the view that the paint event asks for.
-    const auto show = [this, canvas] {
-        const QRect asked = PaintBox1->PaintRect() & QRect(FBufferOrigin, FBuffer.size());
-        canvas->drawImage(asked.topLeft(), FBuffer, asked.translated(-FBufferOrigin));
-    };
-    // A direct call has just composed this state: its repaint only shows it.
-    if (canvas != nullptr && FBufferShown) {
-        show();
-        PaintEditHandles(*canvas);
-        return;
-    }
-
-    // Only the part of the view that the viewport shows is composed, or as
-    // much of it as the paint event asks for; every pixel as composing the
-    // whole view would give it. Of a frame like the last one, only the part
-    // that has changed (a bubble following the pointer) is composed again.
-    QRect region = VisibleViewRect();
-    if (canvas != nullptr)
-        region &= PaintBox1->PaintRect();
-    FBufferOrigin = region.topLeft();
-    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState);
-
-    if (canvas != nullptr) {
-        show();
-        PaintEditHandles(*canvas);
-    } else if (!changed.isEmpty() || EditModeOn() || FHandlesShown) {
-        // The handles lie over the view, also beyond what changed in it.
-        const bool handles = EditModeOn() || FHandlesShown;
-        FHandlesShown = EditModeOn();
-        FBufferShown = true;
-        PaintBox1->repaint(handles ? VisibleViewRect() : changed);
-        FBufferShown = false;
-    }
-}
-
-// --- Zooming besides the zoom control ---------------------------------------
-
-void TMainForm::KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At)
-{
-    const QPoint scroll = ScrollKeeping(Before, From, To, At);
-    ScrollBox1->horizontalScrollBar()->setValue(scroll.x());
-    ScrollBox1->verticalScrollBar()->setValue(scroll.y());
-}
-
-void TMainForm::SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At)
-{
-    if (Zoom == ZoomEd->Value())
-        return;
-    FZoomKeepSet = true;
-    FZoomKeepBefore = Before;
-    FZoomKeepAt = At;
-    ZoomEd->SetValue(Zoom); // its change handler redraws
-    FZoomKeepSet = false;
-}
-
-void TMainForm::PaintBox1MouseWheel(QObject*, Qt::KeyboardModifiers, int Steps, int X, int Y)
-{
-    // The middle of the pixel under the pointer, and where it lies in the viewport.
-    const QPointF before(X + 0.5, Y + 0.5);
-    SetZoomKeeping(WheelZoom(ZoomEd->Value(), Steps), before, before + QPointF(PaintBox1->pos()));
-}
-
-void TMainForm::ZoomFitKey(QObject*)
-{
-    const QSize picture(DibWidth(FPicture), DibHeight(FPicture));
-    const std::int32_t zoom = FitZoom(picture, ScrollBox1->maximumViewportSize());
-    if (zoom != ZoomEd->Value())
-        ZoomEd->SetValue(zoom);
-}
-
-void TMainForm::Zoom100Key(QObject*)
-{
-    if (ZoomEd->Value() != 100)
-        ZoomEd->SetValue(100);
-}
-
-// --- Placing and editing bubbles ----------------------------------------------
-
-std::int32_t TMainForm::ToPicture(std::int32_t v) const
-{
-    return ViewToPicture(v, ZoomEd->Value());
-}
-
-void TMainForm::SetRectFromAnchorTo(std::int32_t X, std::int32_t Y)
-{
-    FCurrent->Left = ToPicture(FAnchorX);
-    FCurrent->Top = ToPicture(FAnchorY);
-    FCurrent->Right = ToPicture(X);
-    FCurrent->Bottom = ToPicture(Y);
-}
-
-void TMainForm::SetTipTo(std::int32_t X, std::int32_t Y)
-{
-    FCurrent->TipX = ToPicture(X);
-    FCurrent->TipY = ToPicture(Y);
-}
-
-void TMainForm::SelectLast()
-{
-    FBubbles->Select(static_cast<std::int32_t>(FBubbles->Count) - 1);
-}
-
-void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
-{
-    if (EditModeOn()) {
-        EditMouseDown(X, Y);
-        return;
-    }
-    if (FDragging || FAwaitingTip)
-        return;
-    FDragging = true;
-    FAnchorX = X;
-    FAnchorY = Y;
-    if (FBubbles->Add() == nullptr) {
-        // The list could not grow and has said so; the press begins nothing.
-        FDragging = false;
-        return;
-    }
-    SetRectFromAnchorTo(X, Y);
-    SetTipTo(X, Y);
-    UpdateUndoButtons();
-}
-
-void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
-{
-    if (EditModeOn()) {
-        EditMouseMove(X, Y);
-        return;
-    }
-    if (FDragging) {
-        SelectLast();
-        SetRectFromAnchorTo(X, Y);
-        SetTipTo(X, Y);
-        PaintBox1Paint(this);
-    } else if (FAwaitingTip) {
-        SelectLast();
-        SetTipTo(X, Y);
-        PaintBox1Paint(this);
-    }
-}
-
-void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
-{
-    if (EditModeOn()) {
-        EditMouseUp(X, Y);
-        return;
-    }
-    if (FDragging) {
-        FDragging = false;
-        SelectLast();
-        SetRectFromAnchorTo(X, Y);
-        SetTipTo(X, Y);
-        FAwaitingTip = true;
-        PaintBox1Paint(this);
-    } else if (FAwaitingTip) {
-        FAwaitingTip = false;
-        SelectLast();
-        SetTipTo(X, Y);
-        PaintBox1Paint(this);
-        TextForm->Memo1->clear();
-        TextForm->exec();
-        // The walk of every redraw ends on the last bubble, the one in hand.
-        FCurrent->Text = TextForm->NewMemoText();
-        NoteBubblePlaced();
-        PaintBox1Paint(this);
-    }
-}
-
-void TMainForm::DelBtnClick(QObject*)
-{
-    if (FBubbles->Count == 0)
-        return;
-    const bool wasPlacing = FDragging || FAwaitingTip;
-    FDragging = false;
-    FAwaitingTip = false;
-    SelectLast();
-    NoteLastBubbleRemoving(wasPlacing);
-    std::free(FCurrent->Text);
-    FCurrent->Text = nullptr;
-    FBubbles->Delete(static_cast<std::int32_t>(FBubbles->Count) - 1);
-    PaintBox1Paint(this);
-}
-
-void TMainForm::EditLastBtnClick(QObject*)
-{
-    if (FBubbles->Count == 0)
-        return;
-    const bool wasPlacing = FDragging || FAwaitingTip;
-    FDragging = false;
-    FAwaitingTip = false;
-    SelectLast();
-    const TKeptText before = KeepText(FCurrent->Text);
-    TextForm->SetMemoText(FCurrent->Text);
-    TextForm->exec();
-    std::free(FCurrent->Text);
-    FCurrent->Text = TextForm->NewMemoText();
-    NoteLastBubbleText(wasPlacing, before);
-    PaintBox1Paint(this);
 }

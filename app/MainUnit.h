@@ -1,6 +1,13 @@
 #pragma once
 // MainUnit: the main window with its tool panel, option controls and view.
-// The edit mode and the undo history are in MainUnit_Edit.cpp.
+// One class over files by concern:
+//   MainUnit.cpp          making the controls and connecting them, the
+//                         window's life, its keys, the option handlers;
+//   MainUnit_View.cpp     the view: its composition into the buffer, zoom;
+//   MainUnit_Placing.cpp  placing bubbles, deleting and editing the last one;
+//   MainUnit_Edit.cpp     the edit mode and the undo history;
+//   MainUnit_Files.cpp    opening and saving pictures, the other ways in and
+//                         out, projects.
 #include "BubbleHistory.h"
 #include "BubbleSelection.h"
 #include "TBubble.h"
@@ -39,6 +46,7 @@ class TDynaArray;
 class TPaintBox;
 class TRxSpinEdit;
 class TShape;
+enum class TWindowCommand;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -95,9 +103,6 @@ public:
     std::int32_t FAnchorY = 0;
     QImage FBuffer;                  // the part of the view last composed
     QPoint FBufferOrigin;            // the view pixel of FBuffer's top-left pixel
-
-    // Direct calls of PaintBox1Paint (not those of the paint event).
-    int RedrawCount = 0;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -174,6 +179,11 @@ public:
     // The printer that printing uses and keeps between prints.
     QPrinter* Printer();
 
+signals:
+    // A handler has redrawn the view: a direct call of PaintBox1Paint, not
+    // one of the paint event.
+    void Redrawn();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -186,8 +196,6 @@ public:
     // Placed before it is first mapped: it appears once, at its place.
     void setVisible(bool visible) override;
 
-protected:
-
 private:
     void CreateControls();
     void ConnectHandlers();
@@ -198,17 +206,30 @@ private:
     void SetRectFromAnchorTo(std::int32_t X, std::int32_t Y);
     void SetTipTo(std::int32_t X, std::int32_t Y);
     void SelectLast();
+    // Ends any placing and makes the last bubble current; whether a bubble
+    // was being placed. The list must not be empty.
+    bool EndPlacingAtLast();
+    // The text dialog for bubble Index, as edit-last shows it for the last
+    // one: the text it gives replaces the bubble's. The text before.
+    TKeptText AskBubbleText(int Index);
     // The option values as the controls hold them now.
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
+    // Composes the view: into the paint event's canvas when there is one,
+    // else into the buffer, then repaints what changed.
+    void ComposeView(QPainter* canvas);
+    // An action of the window for a command of its key table (WindowKeys.h).
+    QAction* WindowKey(TWindowCommand Command, const QString& Text);
+    // True when it has dealt with the event: a key of the window's table
+    // pressed in one of its controls goes to the window, not the control.
+    bool FilterWindowKeys(QObject* watched, QEvent* event);
     // The picture at its own size with its bubbles, as saving writes it.
     QImage ComposedPicture();
 
     // Pictures in and out, projects (MainUnit_Files.cpp).
     void CreateFileWays();
-    // Each true when it has dealt with the event (eventFilter asks both).
+    // True when it has dealt with the event (the picture's menu).
     bool FilterFileWays(QObject* watched, QEvent* event);
-    bool FilterEditKeys(QObject* watched, QEvent* event);
     void ConnectFileWays();
     void ReplacePicture(TDib Picture);
     void ShowLoadFailure();
@@ -217,7 +238,6 @@ private:
     TProject CurrentProject() const;
     void ShowSavedInStatusBar(const QString& FileName);
     void ShowPictureMenu(const QPoint& GlobalPos);
-    bool IsFormShortcut(const QKeyEvent* Key) const;
     std::shared_ptr<QPrinter> FPrinter;  // made on first use
 
     // The edit mode and the undo history (MainUnit_Edit.cpp).

@@ -1,7 +1,7 @@
 // The main window's edit mode and undo history: the controls that switch
 // them, and the routing of the view's mouse and key events to the selection
 // and the history (bubbles/BubbleSelection, bubbles/BubbleHistory). The
-// placing of the default mode stays in MainUnit.cpp and tells the history
+// placing of the default mode (MainUnit_Placing.cpp) tells the history
 // what it changed.
 #include "MainUnit.h"
 
@@ -12,41 +12,14 @@
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
-#include "TextFUnit.h"
+#include "WindowKeys.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QStyle>
 
-#include <array>
-#include <cstdlib>
-
-namespace {
-
-// The keys of the window that no control keeps for itself: undo, redo and
-// the switch of the edit mode.
-const std::array<QKeyCombination, 4> kWindowKeys = {
-    QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
-    QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
-    QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
-    QKeyCombination(Qt::ControlModifier, Qt::Key_E),
-};
-
-bool isWindowKey(const QKeyEvent& event)
-{
-    const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
-    for (const QKeyCombination& key : kWindowKeys) {
-        if (key == pressed)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 // --- Controls ---------------------------------------------------------------
 
@@ -89,32 +62,12 @@ void TMainForm::ConnectEditHandlers()
     keep(connect(PaintBox1, &TPaintBox::KeyDown, this,
                  [this](int key, Keys k, bool* handled) { PaintBox1KeyDown(PaintBox1, key, k, *handled); }));
 
-    const auto shortcut = [this, &keep](const QList<QKeySequence>& keys, auto handler) {
-        auto* key = new QShortcut(this);
-        key->setKeys(keys);
-        key->setContext(Qt::WindowShortcut);
-        keep(connect(key, &QShortcut::activated, this, handler));
-    };
-    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { UndoBtnClick(this); });
-    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-             [this] { RedoBtnClick(this); });
-    shortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { EditModeCheck->click(); });
-
-    // A text field would keep Ctrl+Z for its own undo (and Ctrl+E for the
-    // end of its line): the window's keys come first.
-    qApp->installEventFilter(this);
-}
-
-bool TMainForm::FilterEditKeys(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ShortcutOverride && FBubbles != nullptr) {
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && isWindowKey(*static_cast<QKeyEvent*>(event))) {
-            event->ignore(); // not overridden: the window's shortcut takes the key
-            return true;
-        }
-    }
-    return false;
+    keep(connect(WindowKey(TWindowCommand::Undo, UndoBtn->text()), &QAction::triggered, this,
+                 [this] { UndoBtnClick(this); }));
+    keep(connect(WindowKey(TWindowCommand::Redo, RedoBtn->text()), &QAction::triggered, this,
+                 [this] { RedoBtnClick(this); }));
+    keep(connect(WindowKey(TWindowCommand::EditMode, EditModeCheck->text()), &QAction::triggered, EditModeCheck,
+                 &QCheckBox::click));
 }
 
 bool TMainForm::EditModeOn() const
@@ -279,14 +232,7 @@ void TMainForm::PaintBox1DblClick(QObject*, Qt::MouseButton, Qt::KeyboardModifie
 
 void TMainForm::EditBubbleText(int Index)
 {
-    FBubbles->Select(Index);
-    const TKeptText before = KeepText(FCurrent->Text);
-    TextForm->SetMemoText(FCurrent->Text);
-    TextForm->exec();
-    // A repaint while the dialog was open walked the list to its end.
-    FBubbles->Select(Index);
-    std::free(FCurrent->Text);
-    FCurrent->Text = TextForm->NewMemoText();
+    const TKeptText before = AskBubbleText(Index);
     FHistory.TextReplaced(*FBubbles, Index, before);
     UpdateUndoButtons();
     PaintBox1Paint(this);

@@ -1,23 +1,26 @@
-// The main window: pictures in and out besides the open and save buttons (a
-// file named at start, a file dropped on the window, the clipboard, the
-// printer, keys that work from every control) and the project file, which
-// keeps a page of bubbles re-editable.
+// The main window's files: opening and saving pictures with the two buttons,
+// the other ways in and out (a file named at start, a file dropped on the
+// window, the clipboard, the printer, the picture's menu) and the project
+// file, which keeps a page of bubbles re-editable.
 #include "MainUnit.h"
 
 #include "TFileDialog.h"
 #include "TProgressDialogAdapter.h"
 
 #include "Bildkern2.h"
+#include "BubbleList.h"
 #include "DibImage.h"
 #include "PictureOnPage.h"
+#include "PictureWriter.h"
 #include "ProjectFile.h"
+#include "SavedPicture.h"
 #include "TBitBtnXP.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 #include "TShape.h"
+#include "WindowKeys.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +33,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -43,8 +45,6 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -53,6 +53,16 @@ constexpr int SavedMessageMs = 5000;
 
 const QString ProjectFilter = QStringLiteral("Plauderwolke-Projekte (*.plauderwolke)");
 const QString AllFilesFilter = QStringLiteral("Alle Dateien (*)");
+
+// The file the dialog was confirmed with, or an empty text when it was
+// cancelled.
+QString chosenFile(QFileDialog* dialog)
+{
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
 
 // The first local file among the URLs, or an empty text.
 QString firstLocalFile(const QMimeData* data)
@@ -69,15 +79,6 @@ QString firstLocalFile(const QMimeData* data)
 bool carriesPicture(const QMimeData* data)
 {
     return data != nullptr && (!firstLocalFile(data).isEmpty() || data->hasImage());
-}
-
-QAction* action(QWidget* owner, const QString& text, const QList<QKeySequence>& keys)
-{
-    auto* result = new QAction(text, owner);
-    result->setShortcuts(keys);
-    result->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(result);
-    return result;
 }
 
 QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode, const QString& title)
@@ -118,16 +119,15 @@ void TMainForm::CreateFileWays()
                                       QStringLiteral("Projekt speichern unter"));
 
     // Keys of the window: they work whichever of its controls has the focus.
-    OpenAct = action(this, OpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    SaveAct = action(this, SaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    HelpAct = action(this, HelpBtn->text(), {QKeySequence(Qt::Key_F1)});
-    CopyAct = action(this, QStringLiteral("Bild kopieren"), {QKeySequence(Qt::CTRL | Qt::Key_C)});
-    PasteAct = action(this, QStringLiteral("Bild einfügen"), {QKeySequence(Qt::CTRL | Qt::Key_V)});
-    PrintAct = action(this, QStringLiteral("Drucken..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    ProjectOpenAct = action(this, ProjectOpenBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
-    ProjectSaveAct = action(this, ProjectSaveBtn->text(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    MenuAct = action(this, QStringLiteral("Menü des Bildes"),
-                     {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    OpenAct = WindowKey(TWindowCommand::Open, OpenBtn->text());
+    SaveAct = WindowKey(TWindowCommand::Save, SaveBtn->text());
+    HelpAct = WindowKey(TWindowCommand::Help, HelpBtn->text());
+    CopyAct = WindowKey(TWindowCommand::Copy, QStringLiteral("Bild kopieren"));
+    PasteAct = WindowKey(TWindowCommand::Paste, QStringLiteral("Bild einfügen"));
+    PrintAct = WindowKey(TWindowCommand::Print, QStringLiteral("Drucken..."));
+    ProjectOpenAct = WindowKey(TWindowCommand::ProjectOpen, ProjectOpenBtn->text());
+    ProjectSaveAct = WindowKey(TWindowCommand::ProjectSave, ProjectSaveBtn->text());
+    MenuAct = WindowKey(TWindowCommand::PictureMenu, QStringLiteral("Menü des Bildes"));
 
     // The picture's menu. A press of any button on the picture begins a
     // bubble, so the menu opens from the workspace around the picture and
@@ -148,13 +148,11 @@ void TMainForm::CreateFileWays()
     setAcceptDrops(true);
     ScrollBox1->viewport()->installEventFilter(this);
     for (TRxSpinEdit* edit : {ZoomEd, PenW, PfeilEd, SchattenEd, RandEd}) {
-        // The window's keys go past the field's own text copy and paste
-        // (which its context menu keeps); a dropped file goes to the window.
-        edit->installEventFilter(this);
-        if (auto* text = edit->findChild<QLineEdit*>()) {
-            text->installEventFilter(this);
+        // A dropped file goes to the window, not into the field's text. (The
+        // window's keys go past the field's own copy and paste, which its
+        // context menu keeps: FilterWindowKeys.)
+        if (auto* text = edit->findChild<QLineEdit*>())
             text->setAcceptDrops(false);
-        }
     }
 }
 
@@ -176,26 +174,8 @@ void TMainForm::ConnectFileWays()
     keep(connect(ProjectSaveBtn, &QPushButton::clicked, this, [this] { ProjectSaveBtnClick(ProjectSaveBtn); }));
 }
 
-bool TMainForm::IsFormShortcut(const QKeyEvent* Key) const
-{
-    const QKeySequence pressed(Key->keyCombination());
-    for (const QAction* act : actions()) {
-        if (act->isEnabled() && act->shortcuts().contains(pressed))
-            return true;
-    }
-    return false;
-}
-
 bool TMainForm::FilterFileWays(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched != ScrollBox1->viewport()) {
-        // Left unaccepted, the key goes to the window's shortcut.
-        if (IsFormShortcut(static_cast<QKeyEvent*>(event))) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
     if (event->type() == QEvent::ContextMenu && watched == ScrollBox1->viewport()) {
         // Only the workspace around the picture: a press on the picture has
         // begun a bubble.
@@ -212,16 +192,63 @@ void TMainForm::ShowPictureMenu(const QPoint& GlobalPos)
     PictureMenu->popup(GlobalPos);
 }
 
+// --- Opening and saving pictures: the two buttons ------------------------------
+
+void TMainForm::OpenBtnClick(QObject*)
+{
+    const QString chosen = chosenFile(OpenDialog1);
+    if (chosen.isEmpty())
+        return;
+    OpenPictureFile(chosen);
+}
+
+QImage TMainForm::ComposedPicture()
+{
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %; throws TBufferSizeError when it cannot be composed.
+    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+}
+
+void TMainForm::SaveBtnClick(QObject*)
+{
+    const QString chosen = chosenFile(SaveDialog1);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = SaveFileNameFor(chosen, SaveDialog1->selectedNameFilter());
+
+    // The picture at its own size, with the bubbles as the view draws them at
+    // 100 %. A picture too large to compose is reported, and nothing is saved.
+    QImage composed;
+    try {
+        composed = ComposedPicture();
+    } catch (const TBufferSizeError& error) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
+        failed.exec();
+        return;
+    }
+
+    QString reason;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cancelled = false;
+    const bool written = WritePictureShowingProgress(this, composed, fileName, &reason, cancelled);
+    QGuiApplication::restoreOverrideCursor();
+    if (!written && !cancelled) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QStringLiteral("Konnte das Bild nicht speichern.\n") + reason, QMessageBox::Ok, this);
+        failed.exec();
+    }
+    if (written)
+        ShowSavedInStatusBar(fileName);
+}
+
 // --- Ways in ------------------------------------------------------------------
 
 void TMainForm::ReplacePicture(TDib Picture)
 {
     KeepPictureForUndo(); // the history takes the old picture and its bubbles over
     FPicture = Picture;
-    FBubbles->First();
-    while (FBubbles->Next())
-        std::free(FCurrent->Text);
-    FBubbles->Clear();
+    ClearBubbles(*FBubbles);
     FDragging = false;
     FAwaitingTip = false;
 }
@@ -389,12 +416,9 @@ TProject TMainForm::CurrentProject() const
 
 void TMainForm::ProjectSaveBtnClick(QObject*)
 {
-    if (ProjectSaveDialog->exec() != QDialog::Accepted)
+    const QString fileName = chosenFile(ProjectSaveDialog);
+    if (fileName.isEmpty())
         return;
-    const QStringList chosen = ProjectSaveDialog->selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    const QString fileName = chosen.first();
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = WriteProjectFile(fileName, FPicture, CurrentProject(), &reason);
@@ -410,12 +434,10 @@ void TMainForm::ProjectSaveBtnClick(QObject*)
 
 void TMainForm::ProjectOpenBtnClick(QObject*)
 {
-    if (ProjectOpenDialog->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = ProjectOpenDialog->selectedFiles();
+    const QString chosen = chosenFile(ProjectOpenDialog);
     if (chosen.isEmpty())
         return;
-    OpenProjectFile(chosen.first());
+    OpenProjectFile(chosen);
 }
 
 void TMainForm::OpenProjectFile(const QString& FileName)
@@ -463,13 +485,8 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
         bubble->Bottom = kept.Bottom;
         bubble->TipX = kept.TipX;
         bubble->TipY = kept.TipY;
-        if (kept.HasText) {
-            const auto length = static_cast<std::size_t>(kept.Text.size());
-            if (auto* text = static_cast<char*>(std::malloc(length + 1))) {
-                std::memcpy(text, kept.Text.constData(), length + 1);
-                bubble->Text = text;
-            }
-        }
+        if (kept.HasText)
+            bubble->Text = NewTextBuffer(kept.Text.toStdString());
         NoteBubblePlaced(); // undone one by one, then the opening itself
     }
     PaintBox1Paint(this);

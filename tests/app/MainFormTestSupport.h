@@ -1,11 +1,14 @@
 #pragma once
 // Helpers of the tests that work on the main window and its view.
 #include "AppTestMain.h"
+#include "Bildkern2.h"
 #include "MainUnit.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 
+#include <QColor>
+#include <QImage>
 #include <QTest>
 
 // A view point in the main window's coordinates, for mouse events delivered
@@ -39,4 +42,24 @@ inline void showMainFormWithView()
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowActive(MainForm));
     QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+}
+
+// A picture file of one colour with a red 10 x 10 square at its top-left
+// corner.
+inline QString writePicture(const QString& path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    image.save(path);
+    return path;
+}
+
+// A pixel of a picture, y counted from the top.
+inline QColor pixelOf(const TDib& dib, int x, int y)
+{
+    const int value = getpixel(dib, x, dib.Info->bmiHeader.biHeight - 1 - y);
+    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }

@@ -3,6 +3,7 @@
 // Qt's own German dialogs whatever the system's language, and no settings
 // kept between runs.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "Bildkern2.h"
 #include "MainFormTestSupport.h"
 #include "MainUnit.h"
@@ -68,14 +69,6 @@ private:
     QTimer FTimer;
     int FCount = 0;
 };
-
-// Types the text as the keyboard does: into the window, which hands the keys
-// to whatever has them there (an open popup first).
-void typeInto(QWindow* window, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
 
 bool wasListed(const QSignalSpy& listed, const QString& folder)
 {
@@ -217,7 +210,7 @@ void TestDialogs::typedNamesOneAfterAnother()
             }
             QWindow* window = dialog->windowHandle();
             // Typed once the dialog has the keyboard, as a user types.
-            if (!QTest::qWaitFor([dialog] { return dialog->isActiveWindow() && dialog->FileNameEdit()->hasFocus(); })) {
+            if (!waitForNameField(dialog)) {
                 dialog->reject();
                 QFAIL("the dialog never took the keyboard");
             }
@@ -356,7 +349,7 @@ void TestDialogs::fontDialogChoosesTheTextColour()
     const TextInk before = inkOfText();
     QVERIFY(before.Black > 100);
     QCOMPARE(before.Red, 0);
-    const int redrawsBefore = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
 
     QString offered, caption;
     bool inEffects = false;
@@ -390,7 +383,7 @@ void TestDialogs::fontDialogChoosesTheTextColour()
     QCOMPARE(caption, QStringLiteral("&Farbe:"));
     QCOMPARE(offered, QStringLiteral("Schwarz"));
     // Redrawn either way.
-    QCOMPARE(MainForm->RedrawCount - redrawsBefore, 1);
+    QCOMPARE(redrawn.count(), 1);
     const TextInk after = inkOfText();
     if (confirm) {
         QCOMPARE(MainForm->FontColor, QColor(Qt::red));
@@ -414,7 +407,7 @@ void TestDialogs::noSettingsAreKept()
         if (auto* files = qobject_cast<TFileDialog*>(modal)) {
             // Typed once the dialog has the keyboard: keys sent before that
             // would go nowhere, as they would for a user.
-            if (!QTest::qWaitFor([files] { return files->isActiveWindow() && files->FileNameEdit()->hasFocus(); })) {
+            if (!waitForNameField(files)) {
                 files->reject();
                 QFAIL("the open dialog never took the keyboard");
             }

@@ -1,6 +1,7 @@
 // The edit mode and undo/redo in the main window, with real mouse and key
 // events; what the view shows is sampled from its pixels.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "BubbleHandles.h"
@@ -15,15 +16,8 @@
 #include "ZoomRule.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QSignalSpy>
 #include <QFrame>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -150,36 +144,6 @@ bool blackInColumn(const QImage& image, int x, int y0, int y1)
     }
     return false;
 }
-// Answers a file dialog: opens the file's folder, types its name and
-// presses Return.
-ModalAnswer::Answer chooseFile(const QString& path)
-{
-    return [path](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (files == nullptr) {
-            dialog->close();
-            return;
-        }
-        // The folder's listing arrives in the background and would replace
-        // a half-typed name: it is let in first.
-        const QFileInfo target(path);
-        auto* model = files->findChild<QFileSystemModel*>();
-        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
-            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-            files->setDirectory(target.absolutePath());
-            loaded.wait(2000);
-        }
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        edit->setCompleter(nullptr);
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, target.fileName());
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (files->isVisible())
-            files->reject(); // the name was not taken: the test fails below
-    };
-}
-
 // The pixels of a part of an image.
 QImage part(const QImage& image, const QRect& rect)
 {

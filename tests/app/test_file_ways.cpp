@@ -2,6 +2,7 @@
 // dropped file, the clipboard both ways, printing, the window's keys, the
 // picture's menu, and projects kept and opened again.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "CommandLine.h"
@@ -23,9 +24,6 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -33,10 +31,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,39 +61,6 @@ void focusZoom()
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(focused(), key, modifiers);
-}
-
-// Answers a file dialog: opens the target's folder, types the name and
-// clicks the dialog's accept button.
-ModalAnswer::Answer chooseFile(const QString& path, QString* dialogName = nullptr)
-{
-    return [path, dialogName](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (dialogName != nullptr)
-            *dialogName = dialog->objectName();
-        if (files == nullptr) {
-            dialog->close();
-            return;
-        }
-        const QFileInfo target(path);
-        auto* model = files->findChild<QFileSystemModel*>();
-        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
-            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-            files->setDirectory(target.absolutePath());
-            loaded.wait(2000);
-        }
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        edit->setCompleter(nullptr);
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, target.fileName());
-        auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QTest::mouseClick(buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
-                                                                                         : QDialogButtonBox::Save),
-                          Qt::LeftButton);
-        if (files->isVisible())
-            files->reject();
-    };
 }
 
 // Closes whatever modal dialog appears, noting its name and, for a message
@@ -156,52 +119,12 @@ private:
     QTimer FTimer;
 };
 
-ModalAnswer::Answer enterText(const QString& text)
-{
-    return [text](QWidget* dialog) {
-        if (dialog == TextForm)
-            TextForm->Memo1->setPlainText(text);
-        dialog->close();
-    };
-}
-
-void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
-{
-    QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
-    QTest::mouseMove(window, inWindow(x2, y2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
-    QTest::mouseMove(window, inWindow(tx, ty));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    ModalAnswer reply(enterText(text));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    QVERIFY(reply.Seen());
-}
-
 void typeInto(TRxSpinEdit* edit, int value)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, QString::number(value));
-}
-
-// A picture of one colour with a red 10 x 10 square at its top-left corner.
-QString writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            image.setPixelColor(x, y, Qt::red);
-    image.save(path);
-    return path;
-}
-
-QColor pixelOf(const TDib& dib, int x, int y)
-{
-    const int value = getpixel(dib, x, dib.Info->bmiHeader.biHeight - 1 - y);
-    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
 QSize pictureSize()

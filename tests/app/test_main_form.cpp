@@ -444,7 +444,7 @@ void TestMainForm::spinRules()
     edit->SetText(start);
 
     QSignalSpy changes(edit, &TRxSpinEdit::Change);
-    const int redrawsBefore = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     QWidget* keyTarget = QApplication::focusWidget();
     switch (action) {
     case Replace:
@@ -487,7 +487,7 @@ void TestMainForm::spinRules()
     QCOMPARE(edit->Value(), value);
     QCOMPARE(changes.count() > 0, fired);
     // Every change redraws the view.
-    QCOMPARE(MainForm->RedrawCount - redrawsBefore, changes.count());
+    QCOMPARE(redrawn.count(), changes.count());
 }
 
 void TestMainForm::closeQuestion_data()
@@ -591,7 +591,7 @@ void TestMainForm::colourChoice()
     const QColor before = target->BrushColor();
     const QColor otherBefore = other->BrushColor();
     const QColor chosen(12, 200, 99);
-    const int redrawsBefore = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
 
     QColor offered;
     ModalAnswer reply([&](QWidget* dialog) {
@@ -613,7 +613,7 @@ void TestMainForm::colourChoice()
     QCOMPARE(offered, before);
     QCOMPARE(target->BrushColor(), confirm ? chosen : before);
     QCOMPARE(other->BrushColor(), otherBefore);
-    QCOMPARE(MainForm->RedrawCount - redrawsBefore, confirm ? 1 : 0);
+    QCOMPARE(redrawn.count(), confirm ? 1 : 0);
     // The square shows its colour (sampled inside, away from the other square).
     const QImage square = target->grab().toImage();
     const QPoint inside = target == MainForm->Shape1 ? QPoint(5, 5) : QPoint(35, 35);
@@ -633,7 +633,7 @@ void TestMainForm::fontDialogRedrawsEitherWay()
     QFETCH(bool, confirm);
     showMainForm();
     const QFont before = MainForm->Font;
-    const int redrawsBefore = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     QFont offered;
     ModalAnswer reply([&](QWidget* dialog) {
         auto* fonts = qobject_cast<QFontDialog*>(dialog);
@@ -650,7 +650,7 @@ void TestMainForm::fontDialogRedrawsEitherWay()
     QVERIFY(reply.Seen());
     QCOMPARE(reply.Dialog(), static_cast<QWidget*>(MainForm->FontDialog1));
     QCOMPARE(QFontInfo(offered).family(), QFontInfo(before).family());
-    QCOMPARE(MainForm->RedrawCount - redrawsBefore, 1);
+    QCOMPARE(redrawn.count(), 1);
     if (confirm) {
         QCOMPARE(MainForm->Font.family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(MainForm->Font.pointSize(), 20);
@@ -664,10 +664,10 @@ void TestMainForm::optionChecksRedraw()
     showMainForm();
     for (QCheckBox* check : {MainForm->SchattenCheck, MainForm->RoundRectCheck}) {
         const bool before = check->isChecked();
-        const int redrawsBefore = MainForm->RedrawCount;
+        QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
         QCOMPARE(check->isChecked(), !before);
-        QCOMPARE(MainForm->RedrawCount - redrawsBefore, 1);
+        QCOMPARE(redrawn.count(), 1);
     }
 }
 

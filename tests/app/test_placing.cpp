@@ -13,6 +13,7 @@
 #include "TextFUnit.h"
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -163,7 +164,8 @@ void TestPlacing::exampleAt200Percent()
 {
     setZoom(200);
     QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(640, 400));
-    int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
+    int redraws = 0;
 
     press(10, 10);
     QCOMPARE(count(), 1);
@@ -173,22 +175,22 @@ void TestPlacing::exampleAt200Percent()
     QCOMPARE(MainForm->FAnchorY, 10);
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 5, 5, 5, 5}));
     QVERIFY(bubble(0).Text == nullptr);
-    QCOMPARE(MainForm->RedrawCount, redraws); // a press does not redraw
+    QCOMPARE(redrawn.count(), 0); // a press does not redraw
 
     move(50, 30);
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 25, 15, 25, 15}));
-    QCOMPARE(MainForm->RedrawCount, ++redraws);
+    QCOMPARE(redrawn.count(), ++redraws);
 
     release(50, 30);
     QVERIFY(!MainForm->FDragging);
     QVERIFY(MainForm->FAwaitingTip);
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 25, 15, 25, 15}));
-    QCOMPARE(MainForm->RedrawCount, ++redraws);
+    QCOMPARE(redrawn.count(), ++redraws);
 
     // No button is held: the tip follows the pointer.
     move(80, 60);
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 25, 15, 40, 30}));
-    QCOMPARE(MainForm->RedrawCount, ++redraws);
+    QCOMPARE(redrawn.count(), ++redraws);
 
     // The press of the second click adds nothing; its release places the tip.
     press(80, 60);
@@ -201,7 +203,7 @@ void TestPlacing::exampleAt200Percent()
     ModalAnswer reply([&](QWidget* dialog) {
         memoEmpty = TextForm->Memo1->toPlainText().isEmpty();
         memoFocused = TextForm->focusWidget() == TextForm->Memo1;
-        redrawsAtDialog = MainForm->RedrawCount;
+        redrawsAtDialog = redrawn.count();
         atDialog = boxOf(bubble(0));
         typeAndClose(QStringLiteral("Hallo"))(dialog);
     });
@@ -212,7 +214,7 @@ void TestPlacing::exampleAt200Percent()
     QVERIFY(memoFocused);
     QCOMPARE(atDialog, (Box{5, 5, 25, 15, 40, 30}));
     QCOMPARE(redrawsAtDialog, redraws + 1);          // before the dialog
-    QCOMPARE(MainForm->RedrawCount, redraws + 2);    // and after the text is stored
+    QCOMPARE(redrawn.count(), redraws + 2);    // and after the text is stored
     QVERIFY(!MainForm->FDragging);
     QVERIFY(!MainForm->FAwaitingTip);
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Hallo"));
@@ -281,12 +283,12 @@ void TestPlacing::anyButtonAnyModifier()
 
 void TestPlacing::moveInIdleChangesNothing()
 {
-    const int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     move(10, 10);
     move(50, 50);
     release(50, 50);
     QCOMPARE(count(), 0);
-    QCOMPARE(MainForm->RedrawCount, redraws);
+    QCOMPARE(redrawn.count(), 0);
     QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
 }
 
@@ -367,13 +369,13 @@ void TestPlacing::deleteLastWhileDragging()
     press(100, 100);
     move(150, 120);
     QCOMPARE(count(), 2);
-    const int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
     // Escape while the button is still held.
     pressEscape();
     QCOMPARE(count(), 1);
     QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
-    QCOMPARE(MainForm->RedrawCount, redraws + 1);
+    QCOMPARE(redrawn.count(), 1);
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Bleibt"));
     // The release that follows finds the placing idle.
     release(150, 120);
@@ -394,13 +396,13 @@ void TestPlacing::deleteLastWhileAwaitingTip()
     press(10, 10);
     release(40, 30);
     QVERIFY(MainForm->FAwaitingTip);
-    const int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
     QTest::mouseClick(MainForm->DelBtn, Qt::LeftButton);
     QCOMPARE(count(), 0);
     QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
     QVERIFY(MainForm->FCurrent == nullptr);
-    QCOMPARE(MainForm->RedrawCount, redraws + 1);
+    QCOMPARE(redrawn.count(), 1);
     move(70, 70);
     press(70, 70);
     QCOMPARE(count(), 1);
@@ -436,12 +438,12 @@ void TestPlacing::editLastWhileAwaitingTip()
         memoEmpty = TextForm->Memo1->toPlainText().isEmpty();
         typeAndClose(QStringLiteral("Neu"))(dialog);
     });
-    const int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);
     QVERIFY(reply.Seen());
     QVERIFY(memoEmpty);
     QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
-    QCOMPARE(MainForm->RedrawCount, redraws + 1);
+    QCOMPARE(redrawn.count(), 1);
     QCOMPARE(boxOf(bubble(0)), (Box{10, 10, 40, 30, 70, 50}));
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Neu"));
     // Complete now: the pointer no longer moves its tip.
@@ -476,7 +478,7 @@ void TestPlacing::editLastUnchangedGivesNewBuffer()
 
 void TestPlacing::buttonsOnEmptyListDoNothing()
 {
-    const int redraws = MainForm->RedrawCount;
+    QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
     QTest::mouseClick(MainForm->DelBtn, Qt::LeftButton);
     QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);
@@ -484,7 +486,7 @@ void TestPlacing::buttonsOnEmptyListDoNothing()
     QTest::qWait(50);
     QVERIFY(!none.Seen());
     QCOMPARE(count(), 0);
-    QCOMPARE(MainForm->RedrawCount, redraws);
+    QCOMPARE(redrawn.count(), 0);
     QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
     QVERIFY(MainForm->FCurrent == nullptr);
 }

@@ -1,5 +1,6 @@
 // The view as the window composes it, and opening and saving pictures.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Bildkern2.h"
 #include "MainUnit.h"
@@ -16,17 +17,10 @@
 
 #include <QCheckBox>
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QCompleter>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -42,75 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the text dialog with the text and OK.
-ModalAnswer::Answer enterText(const QString& text)
-{
-    return [text](QWidget* dialog) {
-        if (dialog == TextForm)
-            TextForm->Memo1->setPlainText(text);
-        dialog->close();
-    };
-}
-
-// Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
-// in view pixels; the text dialog gets the text.
-void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
-{
-    QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
-    QTest::mouseMove(window, inWindow(x2, y2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
-    QTest::mouseMove(window, inWindow(tx, ty));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    ModalAnswer reply(enterText(text));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    QVERIFY(reply.Seen());
-}
-
-// Answers a file dialog: picks the filter at that position in its list with
-// the keyboard (when given; the dialog remembers the last one), types the name and clicks the
-// dialog's accept button.
-ModalAnswer::Answer chooseFile(const QString& name, int filterIndex = -1)
-{
-    return [name, filterIndex](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (files == nullptr) {
-            dialog->close();
-            return;
-        }
-        // Open the folder first and let its listing arrive: the listing,
-        // read in the background, would otherwise replace a half-typed name.
-        const QFileInfo target(name);
-        auto* model = files->findChild<QFileSystemModel*>();
-        if (model != nullptr && files->directory() != QDir(target.absolutePath())) {
-            QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-            files->setDirectory(target.absolutePath());
-            loaded.wait(2000);
-        }
-        if (filterIndex >= 0) {
-            auto* filters = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            filters->setFocus();
-            QTest::keyClick(filters, Qt::Key_Home);
-            for (int i = 0; i < filterIndex; ++i)
-                QTest::keyClick(filters, Qt::Key_Down);
-        }
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // The name completion would open its popup list whenever the folder's
-        // contents arrive, and that popup takes the next mouse press: the
-        // test types whole names and does without it.
-        edit->setCompleter(nullptr);
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, target.fileName());
-        auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* accept = buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
-                                                                                              : QDialogButtonBox::Save);
-        QTest::mouseClick(accept, Qt::LeftButton);
-        if (files->isVisible()) // the name was not taken: do not hang the test
-            files->reject();
-    };
-}
 
 // Answers the modal dialogs that appear one after the other, in order.
 class DialogScript {
@@ -154,26 +79,6 @@ ModalAnswer::Answer readMessage(SeenMessage& seen)
             dialog->close();
         }
     };
-}
-
-// A picture file of one colour with a red square in its top-left corner.
-QString writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            image.setPixelColor(x, y, Qt::red);
-    image.save(path);
-    return path;
-}
-
-// A pixel of a picture, y counted from the top.
-QColor pixelOf(const TDib& dib, int x, int y)
-{
-    const int height = dib.Info->bmiHeader.biHeight;
-    const int value = getpixel(dib, x, height - 1 - y);
-    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
 // What the progress dialog showed.
@@ -296,11 +201,11 @@ private slots:
     void cancelledOpenChangesNothingAndDoesNotRedraw()
     {
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
-        const int redraws = MainForm->RedrawCount;
+        QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
         ModalAnswer reply([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
         QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
         QVERIFY(reply.Seen());
-        QCOMPARE(MainForm->RedrawCount, redraws);
+        QCOMPARE(redrawn.count(), 0);
         QCOMPARE(count(), 1);
     }
 

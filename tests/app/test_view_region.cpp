@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWheelEvent>
@@ -210,10 +211,10 @@ private slots:
 
         typeZoom(1000);
         QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(20000, 15000));
-        const int redraws = MainForm->RedrawCount;
+        QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
         turnWheel(QPoint(10, 10), 120, Qt::ControlModifier);
         QCOMPARE(MainForm->ZoomEd->Value(), 1000);
-        QCOMPARE(MainForm->RedrawCount, redraws);
+        QCOMPARE(redrawn.count(), 0);
 
         // Without Ctrl the wheel scrolls and the zoom stays.
         const int top = down()->value();

@@ -2,6 +2,7 @@
 
 #include "Bildkern2.h"
 #include "BubbleFont.h"
+#include "BubbleList.h"
 #include "TBubble.h"
 #include "SavedPicture.h"
 #include "TDynaArray.h"
@@ -54,9 +55,7 @@ protected:
 
     void TearDown() override
     {
-        bubbles.First();
-        while (bubbles.Next())
-            std::free(current->Text);
+        ClearBubbles(bubbles);
         if (picture.Bits != nullptr)
             deldib(picture);
     }
@@ -184,10 +183,7 @@ TEST_F(ViewComposerTest, RoundedCornersAreTwentyViewPixelsAtEveryZoom)
     for (const ZoomCase& c : {ZoomCase{10, 1200, 1000}, ZoomCase{1000, 12, 10}}) {
         deldib(picture);
         picture = makePicture(c.pictureSize, c.pictureSize);
-        bubbles.First();
-        while (bubbles.Next())
-            std::free(current->Text);
-        bubbles.Clear();
+        ClearBubbles(bubbles);
         options.Zoom = c.zoom;
         addBubble(0, 0, c.bodyEnd, c.bodyEnd, c.bodyEnd / 2, c.bodyEnd / 2);
         const QImage view = compose(); // body (0, 0)-(100, 100) in view pixels
@@ -437,10 +433,7 @@ TEST_F(ViewRegionTest, RegionAloneIsThatRectangleOfTheWholeView)
     for (const TRegionPicture& p : pictures) {
         deldib(picture);
         picture = codedPicture(p.Width, p.Height, p.BitCount);
-        bubbles.First();
-        while (bubbles.Next())
-            std::free(current->Text);
-        bubbles.Clear();
+        ClearBubbles(bubbles);
         addLayout(p.Width, p.Height);
         options.RoundRect = p.RoundRect;
         for (int zoom : {10, 37, 100, 150, 1000}) {

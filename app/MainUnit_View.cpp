@@ -1,0 +1,171 @@
+// The main window's view: the option values it is drawn with, the part of it
+// that is visible, its composition into the buffer (only the visible part,
+// only what changed since the last frame) and its zoom besides the zoom
+// control (the wheel, Ctrl+0, Ctrl+1), which keeps a picture point in place.
+#include "MainUnit.h"
+
+#include "Bildkern.h"
+#include "TDynaArray.h"
+#include "TPaintBox.h"
+#include "TRxSpinEdit.h"
+#include "TShape.h"
+#include "ViewZoom.h"
+#include "ZoomRule.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TViewOptions TMainForm::CurrentViewOptions() const
+{
+    TViewOptions options;
+    options.Zoom = ZoomEd->Value();
+    options.PenW = PenW->Value();
+    options.Pfeil = PfeilEd->Value();
+    options.Schatten = SchattenEd->Value();
+    options.Rand = RandEd->Value();
+    options.Shadow = SchattenCheck->isChecked();
+    options.RoundRect = RoundRectCheck->isChecked();
+    options.Fill = Shape1->BrushColor();
+    options.Outline = Shape2->BrushColor();
+    options.Font = Font;
+    options.FontColor = FontColor;
+    return options;
+}
+
+QRect TMainForm::VisibleViewRect() const
+{
+    const QWidget* viewport = ScrollBox1->viewport();
+    QSize seen = viewport->size();
+    if (!viewport->isVisible()) {
+        // Not laid out yet: as much as a window on the screen could show.
+        if (const QScreen* where = screen())
+            seen = where->availableGeometry().size();
+    }
+    // The view lies in the viewport at its position, moved by the scrolling.
+    return QRect(-PaintBox1->pos(), seen) & PaintBox1->rect();
+}
+
+void TMainForm::PaintBox1Paint(QObject*)
+{
+    QPainter* canvas = PaintBox1->Canvas();
+    ComposeView(canvas);
+    if (canvas == nullptr)
+        emit Redrawn();
+}
+
+void TMainForm::ComposeView(QPainter* canvas)
+{
+
+    const TViewOptions options = CurrentViewOptions();
+    const TViewSize view = ViewSizeFor(FPicture, options.Zoom);
+    const auto widgetSide = [](std::int64_t side) {
+        return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
+    };
+    // A view of the wrong size is resized; the paint that follows composes.
+    const QRect visibleBefore = VisibleViewRect();
+    bool resized = false;
+    if (PaintBox1->width() != widgetSide(view.Width)) {
+        PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
+        resized = true;
+    }
+    if (PaintBox1->height() != widgetSide(view.Height)) {
+        PaintBox1->resize(PaintBox1->width(), widgetSide(view.Height));
+        resized = true;
+    }
+    if (resized && FViewPicture == FPicture.Bits && FViewZoom > 0 && options.Zoom > 0 && FViewZoom != options.Zoom) {
+        // A new zoom: the picture point at the centre of what was visible
+        // comes to the centre of the viewport, or the one asked for stays
+        // where it is.
+        if (FZoomKeepSet)
+            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomKeepBefore, FZoomKeepAt);
+        else if (!visibleBefore.isEmpty())
+            KeepPictureInPlace(FViewZoom, options.Zoom, QRectF(visibleBefore).center(),
+                               QPointF(ScrollBox1->horizontalScrollBar()->pageStep() / 2.0,
+                                       ScrollBox1->verticalScrollBar()->pageStep() / 2.0));
+    }
+    FZoomKeepSet = false;
+    FViewZoom = options.Zoom;
+    FViewPicture = FPicture.Bits;
+    if (resized)
+        return;
+
+    // The buffer onto the part of the view that the paint event asks for.
+    const auto show = [this, canvas] {
+        const QRect asked = PaintBox1->PaintRect() & QRect(FBufferOrigin, FBuffer.size());
+        canvas->drawImage(asked.topLeft(), FBuffer, asked.translated(-FBufferOrigin));
+    };
+    // A direct call has just composed this state: its repaint only shows it.
+    if (canvas != nullptr && FBufferShown) {
+        show();
+        PaintEditHandles(*canvas);
+        return;
+    }
+
+    // Only the part of the view that the viewport shows is composed, or as
+    // much of it as the paint event asks for; every pixel as composing the
+    // whole view would give it. Of a frame like the last one, only the part
+    // that has changed (a bubble following the pointer) is composed again.
+    QRect region = VisibleViewRect();
+    if (canvas != nullptr)
+        region &= PaintBox1->PaintRect();
+    FBufferOrigin = region.topLeft();
+    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState);
+
+    if (canvas != nullptr) {
+        show();
+        PaintEditHandles(*canvas);
+    } else if (!changed.isEmpty() || EditModeOn() || FHandlesShown) {
+        // The handles lie over the view, also beyond what changed in it.
+        const bool handles = EditModeOn() || FHandlesShown;
+        FHandlesShown = EditModeOn();
+        FBufferShown = true;
+        PaintBox1->repaint(handles ? VisibleViewRect() : changed);
+        FBufferShown = false;
+    }
+}
+
+// --- Zooming besides the zoom control ---------------------------------------
+
+void TMainForm::KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At)
+{
+    const QPoint scroll = ScrollKeeping(Before, From, To, At);
+    ScrollBox1->horizontalScrollBar()->setValue(scroll.x());
+    ScrollBox1->verticalScrollBar()->setValue(scroll.y());
+}
+
+void TMainForm::SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At)
+{
+    if (Zoom == ZoomEd->Value())
+        return;
+    FZoomKeepSet = true;
+    FZoomKeepBefore = Before;
+    FZoomKeepAt = At;
+    ZoomEd->SetValue(Zoom); // its change handler redraws
+    FZoomKeepSet = false;
+}
+
+void TMainForm::PaintBox1MouseWheel(QObject*, Qt::KeyboardModifiers, int Steps, int X, int Y)
+{
+    // The middle of the pixel under the pointer, and where it lies in the viewport.
+    const QPointF before(X + 0.5, Y + 0.5);
+    SetZoomKeeping(WheelZoom(ZoomEd->Value(), Steps), before, before + QPointF(PaintBox1->pos()));
+}
+
+void TMainForm::ZoomFitKey(QObject*)
+{
+    const QSize picture(DibWidth(FPicture), DibHeight(FPicture));
+    const std::int32_t zoom = FitZoom(picture, ScrollBox1->maximumViewportSize());
+    if (zoom != ZoomEd->Value())
+        ZoomEd->SetValue(zoom);
+}
+
+void TMainForm::Zoom100Key(QObject*)
+{
+    if (ZoomEd->Value() != 100)
+        ZoomEd->SetValue(100);
+}
