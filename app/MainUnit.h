@@ -16,6 +16,7 @@
 #include "TFontDialog.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
+#include "ZoomAnchor.h"
 
 #include <QColor>
 #include <QFont>
@@ -223,8 +224,10 @@ private:
     // True when it has dealt with the event: a key of the window's table
     // pressed in one of its controls goes to the window, not the control.
     bool FilterWindowKeys(QObject* watched, QEvent* event);
-    // The picture at its own size with its bubbles, as saving writes it.
-    QImage ComposedPicture();
+    // The picture at its own size with its bubbles, as saving writes it; a
+    // null image after telling the user, with NotDone ("Das Bild wurde nicht
+    // gespeichert."), when it is too large to compose.
+    QImage ComposedPicture(const QString& NotDone);
 
     // Pictures in and out, projects (MainUnit_Files.cpp).
     void CreateFileWays();
@@ -274,10 +277,12 @@ private:
     TBubbleSelection FSelection; // the edit mode's selected bubble and drag
     TBubbleHistory FHistory;     // every change of the bubbles, for undo and redo
     // The zoom and picture whose size the view has; a new zoom keeps a
-    // picture point in its place: the centre of the visible part, or the
-    // one FZoomKeep names (view point before, viewport point after).
+    // picture point in its place: the centre of the visible part (as
+    // FZoomAnchor keeps it), or the one FZoomKeep names (view point before,
+    // viewport point after).
     std::int32_t FViewZoom = 0;
     const void* FViewPicture = nullptr;
+    TZoomAnchor FZoomAnchor;
     bool FZoomKeepSet = false;
     QPointF FZoomKeepBefore;
     QPointF FZoomKeepAt;

@@ -202,11 +202,18 @@ void TMainForm::OpenBtnClick(QObject*)
     OpenPictureFile(chosen);
 }
 
-QImage TMainForm::ComposedPicture()
+QImage TMainForm::ComposedPicture(const QString& NotDone)
 {
     // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %; throws TBufferSizeError when it cannot be composed.
-    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+    // 100 %.
+    try {
+        return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+    } catch (const TBufferSizeError& error) {
+        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                           QString::fromStdString(error.what()) + u' ' + NotDone, QMessageBox::Ok, this);
+        failed.exec();
+        return {};
+    }
 }
 
 void TMainForm::SaveBtnClick(QObject*)
@@ -216,17 +223,10 @@ void TMainForm::SaveBtnClick(QObject*)
         return;
     const QString fileName = SaveFileNameFor(chosen, SaveDialog1->selectedNameFilter());
 
-    // The picture at its own size, with the bubbles as the view draws them at
-    // 100 %. A picture too large to compose is reported, and nothing is saved.
-    QImage composed;
-    try {
-        composed = ComposedPicture();
-    } catch (const TBufferSizeError& error) {
-        QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                           QString::fromStdString(error.what()), QMessageBox::Ok, this);
-        failed.exec();
+    // A picture too large to compose is reported, and nothing is saved.
+    const QImage composed = ComposedPicture(QStringLiteral("Das Bild wurde nicht gespeichert."));
+    if (composed.isNull())
         return;
-    }
 
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -358,7 +358,9 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 void TMainForm::CopyPicture()
 {
-    QGuiApplication::clipboard()->setImage(ComposedPicture());
+    const QImage composed = ComposedPicture(QStringLiteral("Das Bild wurde nicht kopiert."));
+    if (!composed.isNull())
+        QGuiApplication::clipboard()->setImage(composed);
 }
 
 QPrinter* TMainForm::Printer()
@@ -375,7 +377,9 @@ void TMainForm::PrintPicture()
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QImage composed = ComposedPicture();
+    const QImage composed = ComposedPicture(QStringLiteral("Das Bild wurde nicht gedruckt."));
+    if (composed.isNull())
+        return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QPainter painter;
     const bool started = painter.begin(printer);

@@ -68,6 +68,7 @@ void TMainForm::ComposeView(QPainter* canvas)
     };
     // A view of the wrong size is resized; the paint that follows composes.
     const QRect visibleBefore = VisibleViewRect();
+    const QSize viewBefore = PaintBox1->size();
     bool resized = false;
     if (PaintBox1->width() != widgetSide(view.Width)) {
         PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
@@ -77,6 +78,8 @@ void TMainForm::ComposeView(QPainter* canvas)
         PaintBox1->resize(PaintBox1->width(), widgetSide(view.Height));
         resized = true;
     }
+    if (FViewPicture != FPicture.Bits)
+        FZoomAnchor.Forget();
     if (resized && FViewPicture == FPicture.Bits && FViewZoom > 0 && options.Zoom > 0 && FViewZoom != options.Zoom) {
         // A new zoom: the picture point at the centre of what was visible
         // comes to the centre of the viewport, or the one asked for stays
@@ -84,7 +87,7 @@ void TMainForm::ComposeView(QPainter* canvas)
         if (FZoomKeepSet)
             KeepPictureInPlace(FViewZoom, options.Zoom, FZoomKeepBefore, FZoomKeepAt);
         else if (!visibleBefore.isEmpty())
-            KeepPictureInPlace(FViewZoom, options.Zoom, QRectF(visibleBefore).center(),
+            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomAnchor.Before(visibleBefore, viewBefore, FViewZoom),
                                QPointF(ScrollBox1->horizontalScrollBar()->pageStep() / 2.0,
                                        ScrollBox1->verticalScrollBar()->pageStep() / 2.0));
     }

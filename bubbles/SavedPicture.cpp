@@ -16,7 +16,7 @@ QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const T
         SizeViewBuffer(composed, size);
     } catch (const TBufferSizeError&) {
         throw TBufferSizeError(QStringLiteral("Nicht genügend Speicher, um das Bild mit seinen Blasen in %1 × %2 "
-                                              "Pixeln zusammenzusetzen. Das Bild wurde nicht gespeichert.")
+                                              "Pixeln zusammenzusetzen.")
                                    .arg(size.Width)
                                    .arg(size.Height)
                                    .toStdString());

@@ -10,8 +10,8 @@ class TDynaArray;
 
 // Composes the view at 100 % for the rectangle that is the whole picture.
 // Canvas is the view's canvas state; its pen is copied, so the view keeps its
-// own. Throws TBufferSizeError, with a German message for the user that says
-// nothing was saved, when a buffer of the picture's size cannot be had. The
+// own. Throws TBufferSizeError, with a German message for the user that
+// names the size, when a buffer of the picture's size cannot be had. The
 // walk of the list ends on its last bubble.
 QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
                                const TCanvasState& Canvas);

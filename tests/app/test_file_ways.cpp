@@ -426,6 +426,28 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->text().isEmpty()); // not the field's text
     }
 
+    // A picture too large to compose is not copied, and the message says
+    // what did not happen; the clipboard keeps what it had.
+    void pictureTooLargeToComposeIsNotCopiedAndSaysSo()
+    {
+        deldib(MainForm->FPicture);
+        // 20000 × 14000 pixels: more than a gigabyte once composed at 32 bits.
+        MainForm->FPicture = newdib(20000, 14000, 1, nullptr, 0);
+        typeInto(MainForm->ZoomEd, 10);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(2000, 1400));
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+        SeenDialog seen;
+        ModalAnswer reply(dismiss(seen));
+        focusZoom();
+        pressKey(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(reply.Seen());
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY2(seen.text.contains(QStringLiteral("20000 × 14000")), qPrintable(seen.text));
+        QVERIFY2(seen.text.endsWith(QStringLiteral("Das Bild wurde nicht kopiert.")), qPrintable(seen.text));
+        QVERIFY2(!seen.text.contains(QStringLiteral("gespeichert")), qPrintable(seen.text));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    }
+
     // The fields keep copy and paste of their text in their context menu.
     void spinEditsKeepTheirOwnCopyInTheirMenu()
     {

@@ -266,6 +266,26 @@ private slots:
         QVERIFY(MainForm->ZoomEd->hasFocus());
     }
 
+    // A zoom typed into the field passes through the values typed on the way
+    // (250: first 2, then 25), at which the whole picture fits the window;
+    // the middle of what was seen before typing is still the middle after.
+    void typedZoomKeepsTheMiddleThroughTheValuesOnTheWay()
+    {
+        usePatternPicture(2000, 1500);
+        typeZoom(100);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(2000, 1500));
+        QWidget* viewport = MainForm->ScrollBox1->viewport();
+        scrollTo(300, 200);
+        const QPoint middle(viewport->width() / 2, viewport->height() / 2);
+        const QPoint before = pictureAt(middle);
+
+        typeZoom(250);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(5000, 3750));
+        const QPoint after = pictureAt(QPoint(viewport->width() / 2, viewport->height() / 2));
+        QVERIFY2((after - before).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    }
+
     void zoomChangeKeepsTheMiddleWhereThePictureAllows()
     {
         usePatternPicture(2000, 1500);

@@ -530,7 +530,8 @@ TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsP
     ASSERT_EQ(saved.size(), QSize(160, 100));
     EXPECT_EQ(firstDifference(whole, saved, QPoint(0, 0)), "");
 
-    // A picture too large to compose: nothing is saved, and the message says so.
+    // A picture too large to compose: the message names its size (what did
+    // not happen is for the caller to say: saving, copying or printing).
     deldib(picture);
     picture = newdib(20000, 14000, 1, nullptr, 0);
     try {
@@ -539,7 +540,7 @@ TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsP
     } catch (const TBufferSizeError& error) {
         const QString message = QString::fromStdString(error.what());
         EXPECT_TRUE(message.contains(QStringLiteral("20000 × 14000"))) << error.what();
-        EXPECT_TRUE(message.contains(QStringLiteral("Das Bild wurde nicht gespeichert."))) << error.what();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Nicht genügend Speicher"))) << error.what();
     }
 }
 
