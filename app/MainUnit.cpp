@@ -453,7 +453,7 @@ QImage TMainForm::ComposedPicture()
 {
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %; throws TBufferSizeError when it cannot be composed.
-    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+    return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState, FViewCaches);
 }
 
 void TMainForm::SaveBtnClick(QObject*)
@@ -582,7 +582,7 @@ void TMainForm::PaintBox1Paint(QObject*)
     if (canvas != nullptr)
         region &= PaintBox1->PaintRect();
     FBufferOrigin = region.topLeft();
-    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState);
+    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState, FViewCaches);
 
     if (canvas != nullptr) {
         show();
