@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -184,6 +185,11 @@ const TMemberCase MemberCases[] = {
     {"Brush", [](TBubbleFigure& f) { f.Brush = qRgb(210, 250, 250); }, false},
     {"Offset", [](TBubbleFigure& f) { f.Offset.X += 7; }, true},
 };
+
+void PrintTo(const TMemberCase& c, std::ostream* os)
+{
+    *os << c.Member;
+}
 
 class FigureKeyTest : public ::testing::TestWithParam<TMemberCase> {};
 
