@@ -190,7 +190,8 @@ void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
     std::int64_t composed = 0;
     for (auto _ : state) {
         scene.movePointer(step++);
-        const QRect changed = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches);
+        const QRect changed
+            = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches);
         composed += static_cast<std::int64_t>(changed.width()) * changed.height();
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
@@ -217,7 +218,8 @@ void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
         {
             QImage shown;
             SizeViewBuffer(shown, TViewSize{before.region.width(), before.region.height()});
-            ComposeViewRegion(shown, before.region.topLeft(), before.picture, before.bubbles, before.options, canvas, caches);
+            ComposeViewRegion(shown, before.region.topLeft(), before.picture, before.bubbles, before.options, canvas,
+                              caches);
         }
         state.ResumeTiming();
         QImage buffer;

@@ -206,7 +206,8 @@ void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
 
     if (thin) {
         // An opaque inside is painted once, by the covering shape below.
-        drawThinBody(Painter, body, bodyLeft, bodyTop, &pen, oneColour || qAlpha(f.Brush) != 255 ? &brush : nullptr);
+        const bool insideNow = oneColour || qAlpha(f.Brush) != 255;
+        drawThinBody(Painter, body, bodyLeft, bodyTop, &pen, insideNow ? &brush : nullptr);
     } else if (oneColour) {
         const qreal halfPen = f.PenWidth / 2.0;
         Painter.setPen(Qt::NoPen);

@@ -16,7 +16,8 @@ constexpr std::int64_t kLargestFigure = 1024 * 1024;
 // are drawn with the painter directly).
 bool cacheable(const TBubbleFigure& figure, const TFigureBounds& bounds)
 {
-    return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255 && bounds.Width() * bounds.Height() <= kLargestFigure
+    return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255
+           && bounds.Width() * bounds.Height() <= kLargestFigure
            && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
 }
 

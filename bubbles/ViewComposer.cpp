@@ -64,7 +64,8 @@ TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& 
     if (Options.Shadow) {
         const auto distance = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
-        stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, qRgb(0, 0, 0), qRgb(0, 0, 0), {distance, distance});
+        const QRgb black = qRgb(0, 0, 0);
+        stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
     }
     return stamp;
 }

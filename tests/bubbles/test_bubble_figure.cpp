@@ -278,7 +278,8 @@ TEST(BubbleFigure, ThinFigureThroughMovedOrClippedPainterKeepsItsPixels)
                     QPainter painter(&expected);
                     if (!c.Clip.isNull())
                         painter.setClipRect(c.Clip.translated(c.MoveX, c.MoveY));
-                    DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, {ox + c.MoveX, oy + c.MoveY}));
+                    const TViewPoint moved{ox + c.MoveX, oy + c.MoveY};
+                    DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, moved));
                 }
                 {
                     QPainter painter(&drawn);

@@ -237,6 +237,8 @@ TEST_P(FigureKeyTest, FiguresDifferingInOneMemberNeverShareCachedPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FigureKeyTest, ::testing::ValuesIn(MemberCases),
-                         [](const ::testing::TestParamInfo<TMemberCase>& info) { return std::string(info.param.Member); });
+                         [](const ::testing::TestParamInfo<TMemberCase>& info) {
+                             return std::string(info.param.Member);
+                         });
 
 } // namespace

@@ -466,8 +466,8 @@ TEST_F(ViewRegionTest, RegionAloneIsThatRectangleOfTheWholeView)
                     SizeViewBuffer(buffer, TViewSize{region.width(), region.height()});
                     buffer.fill(Qt::magenta); // every pixel must be drawn
                     bubbles.Select(0);
-                    ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options, frame == 0 ? fresh : kept,
-                                      frame == 0 ? freshCaches : keptCaches);
+                    ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options,
+                                      frame == 0 ? fresh : kept, frame == 0 ? freshCaches : keptCaches);
                     EXPECT_EQ(current, static_cast<PBubble>(bubbles.Data()) + bubbles.Count - 1);
                     ASSERT_EQ(firstDifference(whole, buffer, region.topLeft()), "") << "frame " << frame;
                 }
