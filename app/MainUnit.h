@@ -269,7 +269,8 @@ private:
     bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
-    TCanvasState FCanvasState;  // what the buffer's canvas keeps between frames
+    TCanvasState FCanvasState;  // what the buffer's canvas carries between frames
+    TViewCaches FViewCaches;    // texts and figures cached from frame to frame
     TViewFrame FViewFrame;      // what the last frame drew into FBuffer
     bool FHandlesShown = false; // the last direct redraw showed the edit mode's handles
     bool FBufferShown = false;  // a direct redraw is showing the frame it composed

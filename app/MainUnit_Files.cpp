@@ -207,7 +207,7 @@ QImage TMainForm::ComposedPicture(const QString& NotDone)
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %.
     try {
-        return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState);
+        return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState, FViewCaches);
     } catch (const TBufferSizeError& error) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QString::fromStdString(error.what()) + u' ' + NotDone, QMessageBox::Ok, this);

@@ -117,7 +117,8 @@ void TMainForm::ComposeView(QPainter* canvas)
     if (canvas != nullptr)
         region &= PaintBox1->PaintRect();
     FBufferOrigin = region.topLeft();
-    const QRect changed = FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState);
+    const QRect changed =
+        FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState, FViewCaches);
 
     if (canvas != nullptr) {
         show();

@@ -86,10 +86,11 @@ void BM_ComposeView(benchmark::State& state)
     options.Font = QFont(QStringLiteral("Comic Sans MS"));
     options.Font.setPixelSize(19);
     TCanvasState canvas;
+    TViewCaches caches;
     QImage buffer;
     SizeViewBuffer(buffer, ViewSizeFor(photo(), zoom)); // once, as the view's buffer
     for (auto _ : state) {
-        ComposeView(buffer, photo(), bubbles, options, canvas);
+        ComposeView(buffer, photo(), bubbles, options, canvas, caches);
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
     }
@@ -182,13 +183,15 @@ void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
 {
     TDragScene scene(picture(), zoom);
     TCanvasState canvas;
+    TViewCaches caches;
     TViewFrame frame;
     QImage buffer;
     int step = 0;
     std::int64_t composed = 0;
     for (auto _ : state) {
         scene.movePointer(step++);
-        const QRect changed = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas);
+        const QRect changed
+            = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches);
         composed += static_cast<std::int64_t>(changed.width()) * changed.height();
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
@@ -199,7 +202,7 @@ void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
 }
 
 // The first frame after the zoom goes from 100 to 1000 %: a new buffer, the
-// same picture point in the middle, nothing of the new zoom kept yet.
+// same picture point in the middle, nothing of the new zoom cached yet.
 void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
 {
     TDragScene before(picture(), 100);
@@ -211,15 +214,17 @@ void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
     for (auto _ : state) {
         state.PauseTiming();
         TCanvasState canvas;
+        TViewCaches caches;
         {
             QImage shown;
             SizeViewBuffer(shown, TViewSize{before.region.width(), before.region.height()});
-            ComposeViewRegion(shown, before.region.topLeft(), before.picture, before.bubbles, before.options, canvas);
+            ComposeViewRegion(shown, before.region.topLeft(), before.picture, before.bubbles, before.options, canvas,
+                              caches);
         }
         state.ResumeTiming();
         QImage buffer;
         SizeViewBuffer(buffer, TViewSize{kFrameWidth, kFrameHeight});
-        ComposeViewRegion(buffer, middle, after.picture, after.bubbles, after.options, canvas);
+        ComposeViewRegion(buffer, middle, after.picture, after.bubbles, after.options, canvas, caches);
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
     }

@@ -57,6 +57,7 @@ void BM_DragFrame(benchmark::State& state)
     options.Font = QFont(QStringLiteral("Comic Sans MS"));
     options.Font.setPixelSize(19);
     TCanvasState canvas;
+    TViewCaches caches;
     QImage buffer;
     SizeViewBuffer(buffer, ViewSizeFor(bands(), options.Zoom));
 
@@ -69,7 +70,7 @@ void BM_DragFrame(benchmark::State& state)
     } else {
         InsertBubble(bubbles, 100, {{1500, 1200, 1500, 1200, 1500, 1200}, std::nullopt});
     }
-    ComposeView(buffer, bands(), bubbles, options, canvas); // the frame before the drag
+    ComposeView(buffer, bands(), bubbles, options, canvas, caches); // the frame before the drag
 
     int step = 0;
     for (auto _ : state) {
@@ -81,7 +82,7 @@ void BM_DragFrame(benchmark::State& state)
             placed.Right = placed.TipX = 1500 + 60 + step % 1000;
             placed.Bottom = placed.TipY = 1200 + 40 + (step / 2) % 500;
         }
-        ComposeView(buffer, bands(), bubbles, options, canvas);
+        ComposeView(buffer, bands(), bubbles, options, canvas, caches);
         if (moving) {
             QPainter painter(&buffer);
             DrawBubbleHandles(painter, HandlesOf(BubbleAt(bubbles, selection.Selected()), options.Zoom));

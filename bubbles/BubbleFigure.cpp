@@ -1,5 +1,6 @@
 #include "BubbleFigure.h"
 
+#include <QHashFunctions>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -16,8 +18,9 @@ namespace {
 constexpr qreal kCornerRadius = 10.0;
 
 // The box spanned by two corners, whichever way round, shifted.
-QRectF spannedBox(const TViewBox& box, int ox, int oy)
+QRectF spannedBox(const TViewBox& box, TViewPoint offset)
 {
+    const qreal ox = offset.X, oy = offset.Y;
     const qreal left = std::min(box.Left, box.Right);
     const qreal top = std::min(box.Top, box.Bottom);
     return QRectF(left + ox, top + oy, std::abs(qreal(box.Right) - box.Left), std::abs(qreal(box.Bottom) - box.Top));
@@ -168,52 +171,71 @@ void drawThinBody(QPainter& painter, const TThinBody& body, std::int64_t left, s
 
 } // namespace
 
+static_assert(std::has_unique_object_representations_v<TBubbleFigure>,
+              "a figure's bytes must be its members alone for the hash to read them");
+
+std::size_t qHash(const TBubbleFigure& Figure, std::size_t Seed) noexcept
+{
+    return qHashBits(&Figure, sizeof Figure, Seed);
+}
+
+TBubbleFigure BubbleFigureOf(const TBubbleGeometry& g, bool RoundRect, QRgb Pen, QRgb Brush, TViewPoint Offset)
+{
+    return {g.PenWidth, g.Box,  g.Inset,
+            g.Tip,      g.Base1, g.Base2,
+            RoundRect ? TBodyShape::RoundRect : TBodyShape::Ellipse,
+            Pen,        Brush,  Offset};
+}
+
 // In one colour (the shadow) a body with a wide pen is the shape grown by
 // half the pen width and filled: the same pixels as stroking and filling it,
 // at a fraction of the cost of stroking a curve with a wide pen; a thin body
 // is its pixels in one colour; and the covering shape would change nothing.
-void DrawBubbleFigure(QPainter& Painter, const TBubbleGeometry& g, bool RoundRect, const QColor& Pen,
-                      const QColor& Brush, int ox, int oy)
+void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
 {
-    const bool oneColour = Pen == Brush;
+    const bool roundRect = f.Shape == TBodyShape::RoundRect;
+    const QColor pen = QColor::fromRgba(f.Pen);
+    const QColor brush = QColor::fromRgba(f.Brush);
+    const bool oneColour = f.Pen == f.Brush;
     // A pen of width 0 or 1 draws a one-pixel outline.
-    const bool thin = g.PenWidth <= 1;
-    const std::int64_t bodyLeft = std::int64_t(std::min(g.Box.Left, g.Box.Right)) + ox;
-    const std::int64_t bodyTop = std::int64_t(std::min(g.Box.Top, g.Box.Bottom)) + oy;
-    const TThinBody body(std::abs(std::int64_t(g.Box.Right) - g.Box.Left) + 1,
-                         std::abs(std::int64_t(g.Box.Bottom) - g.Box.Top) + 1, RoundRect);
+    const bool thin = f.PenWidth <= 1;
+    const std::int64_t bodyLeft = std::int64_t(std::min(f.Box.Left, f.Box.Right)) + f.Offset.X;
+    const std::int64_t bodyTop = std::int64_t(std::min(f.Box.Top, f.Box.Bottom)) + f.Offset.Y;
+    const TThinBody body(std::abs(std::int64_t(f.Box.Right) - f.Box.Left) + 1,
+                         std::abs(std::int64_t(f.Box.Bottom) - f.Box.Top) + 1, roundRect);
 
     if (thin) {
         // An opaque inside is painted once, by the covering shape below.
-        drawThinBody(Painter, body, bodyLeft, bodyTop, &Pen, oneColour || Brush.alpha() != 255 ? &Brush : nullptr);
+        const bool insideNow = oneColour || qAlpha(f.Brush) != 255;
+        drawThinBody(Painter, body, bodyLeft, bodyTop, &pen, insideNow ? &brush : nullptr);
     } else if (oneColour) {
-        const qreal halfPen = g.PenWidth / 2.0;
+        const qreal halfPen = f.PenWidth / 2.0;
         Painter.setPen(Qt::NoPen);
-        Painter.setBrush(Pen);
-        drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy).adjusted(-halfPen, -halfPen, halfPen, halfPen),
+        Painter.setBrush(pen);
+        drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset).adjusted(-halfPen, -halfPen, halfPen, halfPen),
                   kCornerRadius + halfPen);
     } else {
         // A pen wider than the body leaves it no inside, and stroking a curve
         // that tight leaves pinholes of the picture in the middle. The shape
         // grown by a little less than half the pen lies within the stroke:
         // filled in the pen colour beforehand it shows only through those.
-        if (2 * std::int64_t(g.HalfPen) > std::min(body.Width(), body.Height()) - 1) {
-            const qreal grow = g.PenWidth / 2.0 - 0.5;
+        if (2 * std::int64_t(f.PenWidth / 2) > std::min(body.Width(), body.Height()) - 1) {
+            const qreal grow = f.PenWidth / 2.0 - 0.5;
             Painter.setPen(Qt::NoPen);
-            Painter.setBrush(Pen);
-            drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy).adjusted(-grow, -grow, grow, grow),
+            Painter.setBrush(pen);
+            drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset).adjusted(-grow, -grow, grow, grow),
                       kCornerRadius + grow);
         }
-        Painter.setPen(QPen(Pen, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        Painter.setBrush(Brush);
-        drawShape(Painter, RoundRect, spannedBox(g.Box, ox, oy));
+        Painter.setPen(QPen(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        Painter.setBrush(brush);
+        drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset));
     }
 
     // The tail is one closed path, stroked and filled in one operation.
-    Painter.setPen(QPen(Pen, g.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    Painter.setBrush(Brush);
-    const QPointF tail[] = {QPointF(g.Base1.X + ox, g.Base1.Y + oy), QPointF(g.Tip.X + ox, g.Tip.Y + oy),
-                            QPointF(g.Base2.X + ox, g.Base2.Y + oy)};
+    Painter.setPen(QPen(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.setBrush(brush);
+    const auto moved = [&f](TViewPoint p) { return QPointF(qreal(p.X) + f.Offset.X, qreal(p.Y) + f.Offset.Y); };
+    const QPointF tail[] = {moved(f.Base1), moved(f.Tip), moved(f.Base2)};
     Painter.drawPolygon(tail, 3);
 
     // The covering shape hides the part of the tail inside the body, so that
@@ -223,28 +245,29 @@ void DrawBubbleFigure(QPainter& Painter, const TBubbleGeometry& g, bool RoundRec
     if (oneColour)
         return;
     if (thin) {
-        drawThinBody(Painter, body, bodyLeft, bodyTop, nullptr, &Brush);
+        drawThinBody(Painter, body, bodyLeft, bodyTop, nullptr, &brush);
         return;
     }
-    const QRectF cover = spannedBox(g.Inset, ox, oy);
+    const QRectF cover = spannedBox(f.Inset, f.Offset);
     if (cover.width() >= 1 && cover.height() >= 1) {
         Painter.setPen(Qt::NoPen);
-        drawShape(Painter, RoundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
+        drawShape(Painter, roundRect, cover.adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 
-TFigureBounds BubbleFigureBounds(const TBubbleGeometry& g, int ox, int oy)
+TFigureBounds BubbleFigureBounds(const TBubbleFigure& f)
 {
     // Every shape lies within the body's box and the tail's corners; a wide
     // pen reaches half its width beyond them, its round caps and joins no
     // farther. Two pixels more cover the rasterizer's rounding.
-    const std::int64_t reach = std::max<std::int64_t>(g.PenWidth, 1) / 2 + 3;
-    std::int64_t left = g.Box.Left, right = g.Box.Left, top = g.Box.Top, bottom = g.Box.Top;
-    for (const TViewPoint p : {TViewPoint{g.Box.Right, g.Box.Bottom}, g.Tip, g.Base1, g.Base2}) {
+    const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) / 2 + 3;
+    std::int64_t left = f.Box.Left, right = f.Box.Left, top = f.Box.Top, bottom = f.Box.Top;
+    for (const TViewPoint p : {TViewPoint{f.Box.Right, f.Box.Bottom}, f.Tip, f.Base1, f.Base2}) {
         left = std::min<std::int64_t>(left, p.X);
         right = std::max<std::int64_t>(right, p.X);
         top = std::min<std::int64_t>(top, p.Y);
         bottom = std::max<std::int64_t>(bottom, p.Y);
     }
+    const std::int64_t ox = f.Offset.X, oy = f.Offset.Y;
     return {left + ox - reach, top + oy - reach, right + ox + reach + 1, bottom + oy + reach + 1};
 }

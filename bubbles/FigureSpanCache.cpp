@@ -1,7 +1,5 @@
 #include "FigureSpanCache.h"
 
-#include "BubbleFigure.h"
-
 #include <QPainter>
 
 #include <algorithm>
@@ -14,63 +12,90 @@ namespace {
 // dragged out at a high zoom) would pay for its image and runs every time.
 constexpr std::int64_t kLargestFigure = 1024 * 1024;
 
-// The key: every value the figure's pixels depend on, with the corners
-// relative to the figure's own corner.
-QByteArray figureKey(const TBubbleGeometry& g, bool roundRect, const QColor& pen, const QColor& brush, int dx,
-                     int dy)
+// Whether figures of these bounds and colours go through the cache (others
+// are drawn with the painter directly).
+bool cacheable(const TBubbleFigure& figure, const TFigureBounds& bounds)
 {
-    const std::int32_t values[] = {
-        g.PenWidth,      roundRect ? 1 : 0,
-        g.Box.Left + dx, g.Box.Top + dy,   g.Box.Right + dx,   g.Box.Bottom + dy,
-        g.Inset.Left + dx, g.Inset.Top + dy, g.Inset.Right + dx, g.Inset.Bottom + dy,
-        g.Tip.X + dx,    g.Tip.Y + dy,     g.Base1.X + dx,     g.Base1.Y + dy,
-        g.Base2.X + dx,  g.Base2.Y + dy,   static_cast<std::int32_t>(pen.rgba()),
-        static_cast<std::int32_t>(brush.rgba())};
-    return QByteArray(reinterpret_cast<const char*>(values), sizeof(values));
+    return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255
+           && bounds.Width() * bounds.Height() <= kLargestFigure
+           && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
+}
+
+// The same figure with its corners relative to the corner of its bounds
+// (a cacheable figure's corners lie within a few pixels of its bounds, so
+// they fit in 32 bits).
+TBubbleFigure atOwnCorner(const TBubbleFigure& f, const TFigureBounds& bounds)
+{
+    const std::int64_t dx = f.Offset.X - bounds.Left;
+    const std::int64_t dy = f.Offset.Y - bounds.Top;
+    const auto point = [&](TViewPoint p) {
+        return TViewPoint{static_cast<std::int32_t>(p.X + dx), static_cast<std::int32_t>(p.Y + dy)};
+    };
+    const auto box = [&](TViewBox b) {
+        return TViewBox{static_cast<std::int32_t>(b.Left + dx), static_cast<std::int32_t>(b.Top + dy),
+                        static_cast<std::int32_t>(b.Right + dx), static_cast<std::int32_t>(b.Bottom + dy)};
+    };
+    TBubbleFigure own = f;
+    own.Box = box(f.Box);
+    own.Inset = box(f.Inset);
+    own.Tip = point(f.Tip);
+    own.Base1 = point(f.Base1);
+    own.Base2 = point(f.Base2);
+    own.Offset = {};
+    return own;
+}
+
+// The figure alone in a transparent image of its bounds' size (null when no
+// image that large can be had); every pixel it sets is opaque.
+QImage drawnAlone(const TBubbleFigure& own, const TFigureBounds& bounds)
+{
+    QImage image(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DrawBubbleFigure(painter, own);
+    return image;
 }
 
 } // namespace
 
-bool TFigureSpanCache::KeepsRunsOf(const TFigureBounds& Bounds, const QColor& Pen, const QColor& Brush)
+void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure, QPoint Origin,
+                            bool Cache)
 {
-    return Pen.alpha() == 255 && Brush.alpha() == 255 && Bounds.Width() * Bounds.Height() <= kLargestFigure
-           && std::max(std::abs(Bounds.Left), std::abs(Bounds.Top)) < (1 << 24);
-}
-
-void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeometry& Geometry, bool RoundRect,
-                            const QColor& Pen, const QColor& Brush, int OffsetX, int OffsetY, QPoint Origin)
-{
-    const TFigureBounds bounds = BubbleFigureBounds(Geometry, OffsetX, OffsetY);
+    const TFigureBounds bounds = BubbleFigureBounds(Figure);
     if (bounds.Right <= Origin.x() || bounds.Bottom <= Origin.y()
         || bounds.Left >= static_cast<std::int64_t>(Origin.x()) + Buffer.width()
         || bounds.Top >= static_cast<std::int64_t>(Origin.y()) + Buffer.height())
         return; // nothing of it reaches the buffer
-    const bool cacheable = Buffer.format() == QImage::Format_RGB32 && KeepsRunsOf(bounds, Pen, Brush);
-    if (!cacheable) {
-        DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
+    if (Buffer.format() != QImage::Format_RGB32 || !cacheable(Figure, bounds)) {
+        DrawBubbleFigure(Painter, Figure);
         return;
     }
     const int left = static_cast<int>(bounds.Left);
     const int top = static_cast<int>(bounds.Top);
-    // Moves a corner of the geometry (already moved by the offset) to the
-    // figure's own coordinates.
-    const int dx = OffsetX - left;
-    const int dy = OffsetY - top;
-    const QByteArray key = figureKey(Geometry, RoundRect, Pen, Brush, dx, dy);
+    const TBubbleFigure own = atOwnCorner(Figure, bounds);
 
-    const TRuns* runs = FFigures.object(key);
-    if (runs == nullptr) {
-        QImage sprite(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()),
-                      QImage::Format_ARGB32_Premultiplied);
-        if (sprite.isNull()) {
-            DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
+    if (!Cache) {
+        const QImage image = drawnAlone(own, bounds);
+        if (image.isNull()) {
+            DrawBubbleFigure(Painter, Figure);
             return;
         }
-        sprite.fill(0);
-        {
-            QPainter figure(&sprite);
-            figure.setRenderHint(QPainter::Antialiasing, false);
-            DrawBubbleFigure(figure, Geometry, RoundRect, Pen, Brush, dx, dy);
+        const QRect figure(QPoint(left, top), image.size());
+        const QRect drawn = figure & QRect(Origin, Buffer.size());
+        Painter.drawImage(drawn.topLeft(), image, drawn.translated(-figure.topLeft()));
+        return;
+    }
+
+    const TRuns* runs = FFigures.object(own);
+    if (runs == nullptr) {
+        const QImage sprite = drawnAlone(own, bounds);
+        if (sprite.isNull()) {
+            DrawBubbleFigure(Painter, Figure);
+            return;
         }
         auto* found = new TRuns;
         for (int y = 0; y < sprite.height(); ++y) {
@@ -86,12 +111,12 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleGeom
             }
         }
         const int kilobytes = static_cast<int>(found->size() * sizeof(TRun) / 1024 + 1);
-        if (!FFigures.insert(key, found, kilobytes)) {
-            // Too many runs to keep (QCache has deleted them): drawn directly.
-            DrawBubbleFigure(Painter, Geometry, RoundRect, Pen, Brush, OffsetX, OffsetY);
+        if (!FFigures.insert(own, found, kilobytes)) {
+            // Too many runs to store (QCache has deleted them): drawn directly.
+            DrawBubbleFigure(Painter, Figure);
             return;
         }
-        runs = found; // the cache makes room before it inserts, so it keeps these
+        runs = found; // the cache makes room before it inserts, so it holds these
     }
 
     // The runs, clipped to the buffer, whose pixel (0, 0) is view pixel Origin.

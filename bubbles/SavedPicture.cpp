@@ -5,11 +5,12 @@
 #include <QString>
 
 QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
-                               const TCanvasState& Canvas)
+                               const TCanvasState& Canvas, const TViewCaches& Caches)
 {
     TViewOptions atFullSize = Options;
     atFullSize.Zoom = 100;
     TCanvasState canvas = Canvas;
+    TViewCaches caches = Caches;
     const TViewSize size = ViewSizeFor(Picture, atFullSize.Zoom);
     QImage composed;
     try {
@@ -21,6 +22,6 @@ QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const T
                                    .arg(size.Height)
                                    .toStdString());
     }
-    ComposeViewRegion(composed, QPoint(0, 0), Picture, Bubbles, atFullSize, canvas);
+    ComposeViewRegion(composed, QPoint(0, 0), Picture, Bubbles, atFullSize, canvas, caches);
     return composed;
 }

@@ -10,8 +10,10 @@ class TDynaArray;
 
 // Composes the view at 100 % for the rectangle that is the whole picture.
 // Canvas is the view's canvas state; its pen is copied, so the view keeps its
-// own. Throws TBufferSizeError, with a German message for the user that
-// names the size, when a buffer of the picture's size cannot be had. The
-// walk of the list ends on its last bubble.
+// own. The view's caches are used through a copy of Caches, so the view's
+// record of its last frame stays as it was. Throws TBufferSizeError, with a
+// German message for the user that names the size, when a buffer of the
+// picture's size cannot be had. The walk of the list ends on its last
+// bubble.
 QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
-                               const TCanvasState& Canvas);
+                               const TCanvasState& Canvas, const TViewCaches& Caches);

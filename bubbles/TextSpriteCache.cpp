@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-const QImage& TTextSpriteCache::Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box,
-                                       const QRect& visible)
+QImage TTextSpriteCache::Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box,
+                                const QRect& visible)
 {
     const QString key = font.key() + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|')
         + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) + QLatin1Char('|')
@@ -23,11 +23,8 @@ const QImage& TTextSpriteCache::Sprite(const QString& text, const QFont& font, c
         painter.drawText(QRect(QPoint(0, 0), box), Qt::TextWordWrap | Qt::TextShowMnemonic, text);
     }
     const qsizetype kilobytes = sprite.sizeInBytes() / 1024 + 1;
-    if (kilobytes > FSprites.maxCost()) {
-        // Too large to keep (a text box at a very high zoom): used once.
-        FUncached = std::move(sprite);
-        return FUncached;
-    }
-    FSprites.insert(key, new QImage(std::move(sprite)), static_cast<int>(kilobytes));
-    return *FSprites.object(key);
+    if (kilobytes > FSprites.maxCost())
+        return sprite; // too large to cache (a text box at a very high zoom): used once
+    FSprites.insert(key, new QImage(sprite), static_cast<int>(kilobytes));
+    return sprite;
 }

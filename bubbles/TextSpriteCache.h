@@ -1,8 +1,8 @@
 #pragma once
-// Bubble texts drawn once into small transparent images and reused from one
-// frame to the next: laying out wrapped text costs far more than copying its
-// pixels, and while a bubble follows the pointer every other text stays the
-// same.
+// A cache of bubble texts drawn into small transparent images and reused from
+// one frame to the next: laying out wrapped text costs far more than copying
+// its pixels, and while a bubble follows the pointer every other text stays
+// the same.
 #include <QCache>
 #include <QColor>
 #include <QFont>
@@ -17,13 +17,17 @@ public:
     // wrapped at the right edge, line breaks kept, "&" as the mnemonic
     // prefix, clipped to the box), of which the image holds the part Visible
     // (in the box's coordinates). Transparent where no glyph is.
-    const QImage& Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box,
-                         const QRect& visible);
+    //
+    // The image is returned by value and shares its pixels with the cache's
+    // own copy (QImage is implicitly shared, so this costs no copy of the
+    // pixels): it stays valid and unchanged for as long as the caller holds
+    // it, also after later calls have dropped the cache's copy to make room
+    // or the cache is gone.
+    QImage Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box, const QRect& visible);
 
     int Count() const { return FSprites.count(); }
 
 private:
     // Cost in kilobytes; 64 MB of sprites at most.
     QCache<QString, QImage> FSprites{64 * 1024};
-    QImage FUncached;
 };

@@ -18,14 +18,14 @@
 
 namespace {
 
-// Text boxes of more pixels than this are drawn directly rather than kept.
+// Text boxes of more pixels than this are drawn directly rather than cached.
 constexpr qint64 kLargestTextSprite = 4 * 1024 * 1024;
 // The largest view buffer we try to hold: 1 GiB of pixels.
 constexpr std::int64_t kLargestBufferBytes = std::int64_t(1) << 30;
 
 // Draws a bubble's text; the painter paints on the buffer that holds the
 // view's rectangle `shown`, translated so that it takes view coordinates.
-// The text is kept as the rectangle `frame` (that holds `shown`) shows it.
+// The text is cached as the rectangle `frame` (that holds `shown`) shows it.
 void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const TBubbleGeometry& g, const char* text,
               const QFont& font, const QColor& colour, TTextSpriteCache& sprites)
 {
@@ -41,7 +41,7 @@ void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const T
     QString content = QString::fromUtf8(text);
     content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (static_cast<qint64>(visible.width()) * visible.height() > kLargestTextSprite) {
-        // A text box filling much of a large view: drawn directly, not kept.
+        // A text box filling much of a large view: drawn directly, not cached.
         painter.save();
         painter.setClipRect(rect);
         painter.setFont(font);
@@ -50,59 +50,24 @@ void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const T
         painter.restore();
         return;
     }
-    const QImage& sprite = sprites.Sprite(content, font, colour, rect.size(), visible.translated(-rect.topLeft()));
+    const QImage sprite = sprites.Sprite(content, font, colour, rect.size(), visible.translated(-rect.topLeft()));
     const QRect drawn = visible.intersected(shown);
     painter.drawImage(drawn.topLeft(), sprite, drawn.translated(-visible.topLeft()));
 }
 
-// Draws a figure from kept runs when it is steady. One that has just
-// changed is drawn whole into an image of its own, as the kept runs are
-// made, and copied over: the same pixels, without keeping runs that the next
-// frame will not use. Figures the kept runs leave to the painter (very large
-// ones, colours that are not opaque) go to it here too.
-void drawFigure(TFigureSpanCache& figures, bool steady, QImage& buffer, QPainter& painter, const QRect& shown,
-                const TBubbleGeometry& g, bool roundRect, const QColor& pen, const QColor& brush, int offset)
-{
-    if (steady) {
-        figures.Draw(buffer, painter, g, roundRect, pen, brush, offset, offset, shown.topLeft());
-        return;
-    }
-    const TFigureBounds bounds = BubbleFigureBounds(g, offset, offset);
-    if (bounds.Right <= shown.left() || bounds.Bottom <= shown.top() || bounds.Left > shown.right()
-        || bounds.Top > shown.bottom())
-        return; // nothing of it is seen
-    if (!TFigureSpanCache::KeepsRunsOf(bounds, pen, brush)) {
-        DrawBubbleFigure(painter, g, roundRect, pen, brush, offset, offset);
-        return;
-    }
-    QImage figure(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()),
-                  QImage::Format_ARGB32_Premultiplied);
-    if (figure.isNull()) {
-        DrawBubbleFigure(painter, g, roundRect, pen, brush, offset, offset);
-        return;
-    }
-    figure.fill(0);
-    {
-        QPainter own(&figure);
-        own.setRenderHint(QPainter::Antialiasing, false);
-        DrawBubbleFigure(own, g, roundRect, pen, brush, static_cast<int>(offset - bounds.Left),
-                         static_cast<int>(offset - bounds.Top));
-    }
-    // Every pixel of the figure is opaque, every other one transparent.
-    const QPoint corner(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top));
-    const QRect drawn = QRect(corner, figure.size()) & shown;
-    painter.drawImage(drawn.topLeft(), figure, drawn.translated(-corner));
-}
-
 } // namespace
 
-bool SameFigure(const TFigureStamp& a, const TFigureStamp& b)
+TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
 {
-    const TBubbleGeometry& g = a.Geometry;
-    const TBubbleGeometry& h = b.Geometry;
-    return g.PenWidth == h.PenWidth && g.Box == h.Box && g.Tip == h.Tip && g.Base1 == h.Base1 && g.Base2 == h.Base2
-           && g.Inset == h.Inset && a.RoundRect == b.RoundRect && a.Outline == b.Outline && a.Fill == b.Fill
-           && a.Shadow == b.Shadow && a.ShadowOffset == b.ShadowOffset;
+    TFigureStamp stamp{std::nullopt, BubbleFigureOf(Geometry, Options.RoundRect, Options.Outline.rgba(),
+                                                    Options.Fill.rgba())};
+    if (Options.Shadow) {
+        const auto distance = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
+        const QRgb black = qRgb(0, 0, 0);
+        stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
+    }
+    return stamp;
 }
 
 TViewSize ViewSizeFor(const TDib& Picture, std::int32_t Zoom)
@@ -133,7 +98,8 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
 }
 
 void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDynaArray& Bubbles,
-                       const TViewOptions& Options, TCanvasState& Canvas, const QRect& Frame)
+                       const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
+                       const QRect& Frame)
 {
     if (Buffer.isNull()) {
         // Nothing to draw on; the walk still ends on the last bubble.
@@ -143,7 +109,6 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
         return;
     }
     const std::int32_t zoom = Options.Zoom;
-    const auto shadowOffset = static_cast<int>(std::clamp<std::int64_t>(ZoomScale(Options.Schatten, zoom), -1000000, 1000000));
     const QRect shown(Origin, Buffer.size());
 
     // The picture onto the whole view, whose origin lies up and left of the
@@ -167,27 +132,24 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
         const TBubbleGeometry g = ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand,
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
-        const TFigureStamp stamp{g, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba(), Options.Shadow,
-                                 shadowOffset};
-        const bool steady = index < Canvas.LastFigures.size() && SameFigure(Canvas.LastFigures[index], stamp);
-        if (index < Canvas.LastFigures.size())
-            Canvas.LastFigures[index] = stamp;
+        const TFigureStamp figures = FigureStampOf(g, Options);
+        const bool steady = index < Caches.LastFigures.size() && Caches.LastFigures[index] == figures;
+        if (index < Caches.LastFigures.size())
+            Caches.LastFigures[index] = figures;
         else
-            Canvas.LastFigures.push_back(stamp);
+            Caches.LastFigures.push_back(figures);
         ++index;
-        if (Options.Shadow)
-            drawFigure(*Canvas.Figures, steady, Buffer, painter, shown, g, Options.RoundRect, Qt::black, Qt::black,
-                       shadowOffset);
-        drawFigure(*Canvas.Figures, steady, Buffer, painter, shown, g, Options.RoundRect, Options.Outline,
-                   Options.Fill, 0);
+        if (figures.Shadow)
+            Caches.Figures->Draw(Buffer, painter, *figures.Shadow, Origin, steady);
+        Caches.Figures->Draw(Buffer, painter, figures.Body, Origin, steady);
         drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, Options.FontColor,
-                 *Canvas.Texts);
+                 *Caches.Texts);
     }
-    Canvas.LastFigures.resize(index);
+    Caches.LastFigures.resize(index);
 }
 
 void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
-                 TCanvasState& Canvas)
+                 TCanvasState& Canvas, TViewCaches& Caches)
 {
-    ComposeViewRegion(Buffer, QPoint(0, 0), Picture, Bubbles, Options, Canvas);
+    ComposeViewRegion(Buffer, QPoint(0, 0), Picture, Bubbles, Options, Canvas, Caches);
 }

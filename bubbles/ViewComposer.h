@@ -2,6 +2,7 @@
 // Composition of one frame of the view, or of a rectangle of it: the picture
 // scaled by the zoom, and every bubble of the list drawn over it (shadow,
 // body, tail, text).
+#include "BubbleFigure.h"
 #include "BubbleGeometry.h"
 #include "FigureSpanCache.h"
 #include "TDib.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,26 +41,30 @@ struct TViewOptions {
     QColor FontColor = Qt::black;
 };
 
-// One bubble's figure as a frame drew it: everything its pixels depend on.
+// The figures one bubble draws, as built from its geometry and the options:
+// the shadow (when shown) and the body with its tail. Equal stamps draw the
+// same pixels.
 struct TFigureStamp {
-    TBubbleGeometry Geometry;
-    bool RoundRect = false;
-    QRgb Outline = 0;
-    QRgb Fill = 0;
-    bool Shadow = false;
-    int ShadowOffset = 0;
+    std::optional<TBubbleFigure> Shadow;
+    TBubbleFigure Body;
+    friend bool operator==(const TFigureStamp&, const TFigureStamp&) = default;
 };
-bool SameFigure(const TFigureStamp& a, const TFigureStamp& b);
+TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options);
 
-// What the buffer's canvas keeps from one frame to the next: the pen width
-// that a bubble with a negative scaled width goes on using, the bubble
-// texts and figures already drawn (shared by copies of the state), and each
-// bubble's figure in the last frame. A figure that is the same as in the
-// last frame is drawn from kept runs; one that has changed (the bubble that
-// follows the pointer, every bubble after a zoom change) is drawn directly,
-// since it is likely to change again.
+// What the buffer's canvas carries from one frame to the next: the pen
+// width, which a bubble with a negative scaled width goes on using.
 struct TCanvasState {
     std::int32_t PenWidth = 1;
+};
+
+// What the view holds from one frame to the next only to compose faster; the
+// pixels are the same without it. The caches of bubble texts and figures
+// (shared by copies of this struct), and each bubble's figures in the last
+// frame. A figure that is the same as in the last frame is drawn through the
+// figure cache; one that has changed (the bubble that follows the pointer,
+// every bubble after a zoom change) is drawn directly, since it is likely to
+// change again.
+struct TViewCaches {
     std::shared_ptr<TTextSpriteCache> Texts = std::make_shared<TTextSpriteCache>();
     std::shared_ptr<TFigureSpanCache> Figures = std::make_shared<TFigureSpanCache>();
     std::vector<TFigureStamp> LastFigures;
@@ -91,11 +97,12 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size);
 // the geometry of the whole view. Every pixel is the one that composing the
 // whole view gives it. The walk ends with the list's current element on the
 // last bubble. A null buffer is left alone. Frame, when given, is the
-// rectangle of a frame of which Buffer holds a part: the texts are then kept
-// as that frame shows them, for the next part of it to reuse.
+// rectangle of a frame of which Buffer holds a part: the texts are then
+// cached as that frame shows them, for the next part of it to reuse.
 void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDynaArray& Bubbles,
-                       const TViewOptions& Options, TCanvasState& Canvas, const QRect& Frame = QRect());
+                       const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
+                       const QRect& Frame = QRect());
 
 // The whole view in a buffer of the view's size.
 void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
-                 TCanvasState& Canvas);
+                 TCanvasState& Canvas, TViewCaches& Caches);

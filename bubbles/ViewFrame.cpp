@@ -4,7 +4,6 @@
 #include "BubbleFigure.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
-#include "ZoomRule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,8 +30,6 @@ void TViewFrame::recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options,
                                std::vector<TBubbleRecord>& Records, std::int32_t& PenWidthAfter) const
 {
     const std::int32_t zoom = Options.Zoom;
-    const auto shadowOffset =
-        static_cast<int>(std::clamp<std::int64_t>(ZoomScale(Options.Schatten, zoom), -1000000, 1000000));
     Records.clear();
     Bubbles.First();
     while (Bubbles.Next()) {
@@ -41,14 +38,13 @@ void TViewFrame::recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options,
             ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
         PenWidth = g.PenWidth;
         TBubbleRecord record;
-        record.Figure = TFigureStamp{g, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba(),
-                                     Options.Shadow, shadowOffset};
+        record.Figure = FigureStampOf(g, Options);
         record.HasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
         if (record.HasText)
             record.Text = QByteArray(bubble->Text);
-        record.Extent = extentOf(BubbleFigureBounds(g, 0, 0));
-        if (Options.Shadow)
-            record.Extent |= extentOf(BubbleFigureBounds(g, shadowOffset, shadowOffset));
+        record.Extent = extentOf(BubbleFigureBounds(record.Figure.Body));
+        if (record.Figure.Shadow)
+            record.Extent |= extentOf(BubbleFigureBounds(*record.Figure.Shadow));
         if (record.HasText)
             record.Extent |= QRect(QPoint(g.TextBox.Left, g.TextBox.Top), QPoint(g.TextBox.Right, g.TextBox.Bottom));
         Records.push_back(std::move(record));
@@ -57,7 +53,7 @@ void TViewFrame::recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options,
 }
 
 QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
-                          const TViewOptions& Options, TCanvasState& Canvas)
+                          const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches)
 {
     const bool sameBuffer = FValid && !Buffer.isNull() && Buffer.size() == Region.size()
                             && Buffer.cacheKey() == FBufferKey && FRegion == Region;
@@ -82,7 +78,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         for (std::size_t i = 0; i < records.size(); ++i) {
             const TBubbleRecord& before = FBubbles[i];
             const TBubbleRecord& now = records[i];
-            if (!SameFigure(before.Figure, now.Figure) || before.HasText != now.HasText || before.Text != now.Text)
+            if (before.Figure != now.Figure || before.HasText != now.HasText || before.Text != now.Text)
                 changed |= before.Extent | now.Extent;
         }
         changed &= Region;
@@ -90,11 +86,11 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
 
     FValid = false;
     if (Buffer.isNull()) {
-        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas);
+        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
         return QRect();
     }
     if (changed == Region) {
-        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas);
+        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
     } else if (changed.isEmpty()) {
         // The same frame again: only the walk and the pen it leaves.
         Bubbles.First();
@@ -106,7 +102,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         const QPoint at = changed.topLeft() - Region.topLeft();
         uchar* corner = Buffer.bits() + static_cast<qsizetype>(at.y()) * Buffer.bytesPerLine() + 4 * at.x();
         QImage part(corner, changed.width(), changed.height(), Buffer.bytesPerLine(), QImage::Format_RGB32);
-        ComposeViewRegion(part, changed.topLeft(), Picture, Bubbles, Options, Canvas, Region);
+        ComposeViewRegion(part, changed.topLeft(), Picture, Bubbles, Options, Canvas, Caches, Region);
     }
 
     FValid = true;

@@ -27,7 +27,7 @@ public:
     // list ends on its last bubble. Returns the part composed (empty when
     // nothing had changed).
     QRect Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
-                  const TViewOptions& Options, TCanvasState& Canvas);
+                  const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches);
 
     // The next frame composes its whole rectangle.
     void Forget() { FValid = false; }

@@ -34,13 +34,14 @@ QImage drawnAtFullSize(const TDib& picture)
     TViewOptions options;
     options.Zoom = 100;
     TCanvasState canvas;
+    TViewCaches caches;
     QImage image;
     try {
         SizeViewBuffer(image, ViewSizeFor(picture, 100));
     } catch (const TBufferSizeError&) {
         return QImage();
     }
-    ComposeView(image, picture, none, options, canvas);
+    ComposeView(image, picture, none, options, canvas, caches);
     return image;
 }
 

@@ -49,7 +49,7 @@ struct TFault {
 // shadow at no distance) and checks it.
 TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
 {
-    const TFigureBounds bounds = BubbleFigureBounds(g, 0, 0);
+    const TFigureBounds bounds = BubbleFigureBounds(BubbleFigureOf(g, round, kPen, kBrush));
     // Two pixels of picture around the bounds, so the border is outside.
     const int left = static_cast<int>(bounds.Left) - 2;
     const int top = static_cast<int>(bounds.Top) - 2;
@@ -61,8 +61,8 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (thin)
-            DrawBubbleFigure(painter, g, round, QColor::fromRgb(kShadow), QColor::fromRgb(kShadow), -left, -top);
-        DrawBubbleFigure(painter, g, round, QColor::fromRgb(kPen), QColor::fromRgb(kBrush), -left, -top);
+            DrawBubbleFigure(painter, BubbleFigureOf(g, round, kShadow, kShadow, {-left, -top}));
+        DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, {-left, -top}));
     }
     std::vector<QRgb> pixels(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
@@ -278,15 +278,15 @@ TEST(BubbleFigure, ThinFigureThroughMovedOrClippedPainterKeepsItsPixels)
                     QPainter painter(&expected);
                     if (!c.Clip.isNull())
                         painter.setClipRect(c.Clip.translated(c.MoveX, c.MoveY));
-                    DrawBubbleFigure(painter, g, round, QColor::fromRgb(kPen), QColor::fromRgb(kBrush), ox + c.MoveX,
-                                     oy + c.MoveY);
+                    const TViewPoint moved{ox + c.MoveX, oy + c.MoveY};
+                    DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, moved));
                 }
                 {
                     QPainter painter(&drawn);
                     painter.translate(c.MoveX, c.MoveY);
                     if (!c.Clip.isNull())
                         painter.setClipRect(c.Clip);
-                    DrawBubbleFigure(painter, g, round, QColor::fromRgb(kPen), QColor::fromRgb(kBrush), ox, oy);
+                    DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, {ox, oy}));
                 }
                 int differing = 0, figurePixels = 0;
                 for (int y = 0; y < drawn.height(); ++y)
@@ -317,7 +317,7 @@ TEST(BubbleFigure, HugeThinBodyShowsItsEdgeWhereItCrossesTheView)
         image.fill(kPicture);
         {
             QPainter painter(&image);
-            DrawBubbleFigure(painter, g, round, QColor::fromRgb(kPen), QColor::fromRgb(kBrush), 0, 0);
+            DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush));
         }
         int wrong = 0;
         for (int y = 0; y < image.height(); ++y)

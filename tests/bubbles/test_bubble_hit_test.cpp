@@ -142,9 +142,10 @@ TEST_P(DrawnTable, AgreesWithThePixels)
     o.Fill = Qt::white;
     o.Outline = Qt::red;
     TCanvasState canvas;
+    TViewCaches caches;
     QImage view;
     SizeViewBuffer(view, ViewSizeFor(picture, c.zoom));
-    ComposeView(view, picture, list.array, o, canvas);
+    ComposeView(view, picture, list.array, o, canvas, caches);
     deldib(picture);
 
     const auto drawn = [&](int x, int y) {

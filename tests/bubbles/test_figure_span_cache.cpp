@@ -1,7 +1,9 @@
-// Figures drawn from kept runs against the same figures drawn by the painter:
-// every pixel of the buffer must agree, wherever the figure lies (also partly
-// outside the buffer), for both body shapes, thin and wide pens, the shadow
-// and the coloured figure, on the first drawing and when the runs are reused.
+// Figures drawn through the cache against the same figures drawn by the
+// painter: every pixel of the buffer must agree, wherever the figure lies
+// (also partly outside the buffer), for both body shapes, thin and wide pens,
+// the shadow and the coloured figure, on the first drawing and when the
+// cached runs are reused. And the figure's description as the cache's key:
+// figures that differ in any one member never share cached pixels.
 #include "BubbleFigure.h"
 #include "BubbleGeometry.h"
 #include "FigureSpanCache.h"
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -60,20 +63,18 @@ QImage canvas()
     return image;
 }
 
-void drawDirect(QImage& image, const TBubbleGeometry& g, bool round, const QColor& pen, const QColor& brush, int ox,
-                int oy)
+void drawDirect(QImage& image, const TBubbleFigure& figure)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    DrawBubbleFigure(painter, g, round, pen, brush, ox, oy);
+    DrawBubbleFigure(painter, figure);
 }
 
-void drawKept(TFigureSpanCache& cache, QImage& image, const TBubbleGeometry& g, bool round, const QColor& pen,
-              const QColor& brush, int ox, int oy)
+void drawCached(TFigureSpanCache& cache, QImage& image, const TBubbleFigure& figure, bool store = true)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    cache.Draw(image, painter, g, round, pen, brush, ox, oy);
+    cache.Draw(image, painter, figure, QPoint(), store);
 }
 
 // The first pixel where the images differ, or an empty string.
@@ -96,17 +97,22 @@ TEST_P(FigureSpanCacheTest, DrawsWhatThePainterDraws)
 {
     const auto& [c, place, round, shadow] = GetParam();
     const TBubbleGeometry g = ComputeBubbleGeometry(c.Bubble, c.Zoom, c.PenW, c.Pfeil, 5, 1);
-    const QColor pen = shadow ? QColor(Qt::black) : QColor(200, 20, 20);
-    const QColor brush = shadow ? QColor(Qt::black) : QColor(250, 250, 210);
+    const QRgb pen = shadow ? qRgb(0, 0, 0) : qRgb(200, 20, 20);
+    const QRgb brush = shadow ? qRgb(0, 0, 0) : qRgb(250, 250, 210);
     TFigureSpanCache cache;
 
     for (const auto& [ox, oy] : {std::pair{place.OffsetX, place.OffsetY}, std::pair{kReuseX, kReuseY}}) {
+        const TBubbleFigure figure = BubbleFigureOf(g, round, pen, brush, {ox, oy});
         QImage expected = canvas();
-        drawDirect(expected, g, round, pen, brush, ox, oy);
+        drawDirect(expected, figure);
         QImage actual = canvas();
-        drawKept(cache, actual, g, round, pen, brush, ox, oy);
+        drawCached(cache, actual, figure);
         const std::string difference = firstDifference(expected, actual);
         EXPECT_TRUE(difference.empty()) << "figure at " << ox << "," << oy << " " << difference;
+        // Drawn alone and copied over, nothing stored: the same pixels.
+        QImage alone = canvas();
+        drawCached(cache, alone, figure, false);
+        EXPECT_EQ(firstDifference(expected, alone), "") << "figure at " << ox << "," << oy << " drawn alone";
     }
     // The second drawing found the runs of the first.
     EXPECT_EQ(cache.Count(), 1);
@@ -126,14 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Figures, FigureSpanCacheTest,
 TEST(FigureSpanCache, DrawsColoursThatAreNotOpaqueWithThePainter)
 {
     const TBubbleGeometry g = ComputeBubbleGeometry({40, 30, 160, 90, 200, 140, nullptr}, 100, 3, 10, 5, 1);
-    const QColor pen(200, 20, 20, 128);
-    const QColor brush(250, 250, 210, 100);
+    const TBubbleFigure figure = BubbleFigureOf(g, false, qRgba(200, 20, 20, 128), qRgba(250, 250, 210, 100));
     QImage expected(300, 200, QImage::Format_RGB32);
     expected.fill(Qt::blue);
     QImage actual = expected.copy();
-    drawDirect(expected, g, false, pen, brush, 0, 0);
+    drawDirect(expected, figure);
     TFigureSpanCache cache;
-    drawKept(cache, actual, g, false, pen, brush, 0, 0);
+    drawCached(cache, actual, figure);
     EXPECT_EQ(firstDifference(expected, actual), "");
     EXPECT_EQ(cache.Count(), 0);
 }
@@ -142,16 +147,98 @@ TEST(FigureSpanCache, DrawsFiguresOfMoreThanAMegapixelWithThePainter)
 {
     // 1000 %: the body alone is 1200 x 600 view pixels, with its tail 1600 x 1100.
     const TBubbleGeometry g = ComputeBubbleGeometry({40, 30, 160, 90, 200, 140, nullptr}, 1000, 3, 10, 5, 1);
-    const QColor pen(200, 20, 20);
-    const QColor brush(250, 250, 210);
+    const TBubbleFigure figure = BubbleFigureOf(g, true, qRgb(200, 20, 20), qRgb(250, 250, 210), {-300, -250});
     QImage expected(2100, 1500, QImage::Format_RGB32);
     expected.fill(Qt::blue);
     QImage actual = expected.copy();
-    drawDirect(expected, g, true, pen, brush, -300, -250);
+    drawDirect(expected, figure);
     TFigureSpanCache cache;
-    drawKept(cache, actual, g, true, pen, brush, -300, -250);
+    drawCached(cache, actual, figure);
     EXPECT_EQ(firstDifference(expected, actual), "");
     EXPECT_EQ(cache.Count(), 0);
 }
+
+// ---------------------------------------------------------------- the key
+
+// Names the description's members one by one: a member added to it fails to
+// compile here until it has its case in the table below.
+[[maybe_unused]] void everyMemberHasACase(const TBubbleFigure& f)
+{
+    [[maybe_unused]] const auto& [PenWidth, Box, Inset, Tip, Base1, Base2, Shape, Pen, Brush, Offset] = f;
+}
+
+struct TMemberCase {
+    const char* Member;
+    void (*Change)(TBubbleFigure&);
+    bool SameShape; // the changed figure is the first one moved: the same cached runs serve both
+};
+
+const TMemberCase MemberCases[] = {
+    {"PenWidth", [](TBubbleFigure& f) { f.PenWidth = 9; }, false},
+    {"Box", [](TBubbleFigure& f) { f.Box.Right -= 12; }, false},
+    {"Inset", [](TBubbleFigure& f) { f.Inset.Left += 30; }, false},
+    {"Tip", [](TBubbleFigure& f) { f.Tip.Y += 25; }, false},
+    {"Base1", [](TBubbleFigure& f) { f.Base1.X -= 15; }, false},
+    {"Base2", [](TBubbleFigure& f) { f.Base2.Y += 15; }, false},
+    {"Shape", [](TBubbleFigure& f) { f.Shape = TBodyShape::RoundRect; }, false},
+    {"Pen", [](TBubbleFigure& f) { f.Pen = qRgb(20, 20, 200); }, false},
+    {"Brush", [](TBubbleFigure& f) { f.Brush = qRgb(210, 250, 250); }, false},
+    {"Offset", [](TBubbleFigure& f) { f.Offset.X += 7; }, true},
+};
+
+void PrintTo(const TMemberCase& c, std::ostream* os)
+{
+    *os << c.Member;
+}
+
+class FigureKeyTest : public ::testing::TestWithParam<TMemberCase> {};
+
+// Two figures that differ in one member only: unequal, hashed apart, drawn
+// apart, and the cache serves each its own pixels (a member missing from the
+// key would serve the first figure's runs for the second); drawn again, each
+// comes from the cache with the pixels of a fresh drawing.
+TEST_P(FigureKeyTest, FiguresDifferingInOneMemberNeverShareCachedPixels)
+{
+    const TMemberCase& c = GetParam();
+    // The tail leaves the body to the lower right; the inset box lies under
+    // the wide pen's inner half, so the covering shape hides the tail's
+    // outline inside the body.
+    const TBubbleGeometry g = ComputeBubbleGeometry({60, 40, 200, 130, 300, 190, nullptr}, 100, 5, 20, 5, 1);
+    const TBubbleFigure first = BubbleFigureOf(g, false, qRgb(200, 20, 20), qRgb(250, 250, 210), {30, 20});
+    const TBubbleFigure second = [&] {
+        TBubbleFigure changed = first;
+        c.Change(changed);
+        return changed;
+    }();
+
+    EXPECT_FALSE(first == second);
+    EXPECT_NE(qHash(first, 0), qHash(second, 0));
+    EXPECT_NE(qHash(first, 12345), qHash(second, 12345));
+
+    const auto direct = [](const TBubbleFigure& figure) {
+        QImage image(400, 260, QImage::Format_RGB32);
+        image.fill(QColor(0x30, 0x60, 0x90));
+        drawDirect(image, figure);
+        return image;
+    };
+    const QImage firstPixels = direct(first);
+    const QImage secondPixels = direct(second);
+    ASSERT_NE(firstDifference(firstPixels, secondPixels), "") << "the drawing does not read " << c.Member;
+
+    TFigureSpanCache cache;
+    for (const TBubbleFigure* figure : {&first, &second, &first, &second}) {
+        SCOPED_TRACE(figure == &first ? "first" : "second");
+        QImage cached(400, 260, QImage::Format_RGB32);
+        cached.fill(QColor(0x30, 0x60, 0x90));
+        drawCached(cache, cached, *figure);
+        EXPECT_EQ(firstDifference(figure == &first ? firstPixels : secondPixels, cached), "");
+    }
+    EXPECT_EQ(cache.Count(), c.SameShape ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, FigureKeyTest, ::testing::ValuesIn(MemberCases),
+                         [](const ::testing::TestParamInfo<TMemberCase>& info) {
+                             return std::string(info.param.Member);
+                         });
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
     {
         QImage buffer;
         SizeViewBuffer(buffer, ViewSizeFor(picture, options.Zoom));
-        ComposeView(buffer, picture, bubbles, options, canvas);
+        ComposeView(buffer, picture, bubbles, options, canvas, caches);
         return buffer;
     }
 
@@ -100,6 +100,7 @@ protected:
         return o;
     }();
     TCanvasState canvas;
+    TViewCaches caches;
 };
 
 TEST_F(ViewComposerTest, PictureFillsTheViewAtTheZoomWithoutBubbles)
@@ -331,7 +332,7 @@ TEST_F(ViewComposerTest, EmptyOrHugeViewGivesNoBufferAndNoDrawing)
         EXPECT_TRUE(buffer.isNull());
         PBubble last = addBubble(0, 0, 10, 10, 5, 5);
         bubbles.Select(0);
-        ComposeView(buffer, picture, bubbles, options, canvas); // must not fail
+        ComposeView(buffer, picture, bubbles, options, canvas, caches); // must not fail
         EXPECT_EQ(current, last);
     }
     QImage buffer(5, 5, QImage::Format_RGB32);
@@ -439,22 +440,27 @@ TEST_F(ViewRegionTest, RegionAloneIsThatRectangleOfTheWholeView)
         for (int zoom : {10, 37, 100, 150, 1000}) {
             options.Zoom = zoom;
             canvas = TCanvasState();
+            caches = TViewCaches();
             const QImage whole = compose();
             ASSERT_FALSE(whole.isNull());
-            TCanvasState kept; // reused from region to region and frame to frame
+            // Reused from region to region and frame to frame.
+            TCanvasState kept;
+            TViewCaches keptCaches;
             for (const QRect& region : regionsFor(whole.width(), whole.height(), options, p.Width, p.Height)) {
                 SCOPED_TRACE(std::string(p.Name) + " at " + std::to_string(zoom) + " %, region "
                              + std::to_string(region.x()) + "," + std::to_string(region.y()) + " "
                              + std::to_string(region.width()) + "x" + std::to_string(region.height()));
-                // Fresh caches, then caches kept over three frames (figures
-                // are kept as runs from the second frame on).
+                // Fresh caches, then caches reused over three frames
+                // (figures are cached as runs from the second frame on).
                 for (int frame = 0; frame < 4; ++frame) {
                     TCanvasState fresh;
+                    TViewCaches freshCaches;
                     QImage buffer;
                     SizeViewBuffer(buffer, TViewSize{region.width(), region.height()});
                     buffer.fill(Qt::magenta); // every pixel must be drawn
                     bubbles.Select(0);
-                    ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options, frame == 0 ? fresh : kept);
+                    ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options,
+                                      frame == 0 ? fresh : kept, frame == 0 ? freshCaches : keptCaches);
                     EXPECT_EQ(current, static_cast<PBubble>(bubbles.Data()) + bubbles.Count - 1);
                     ASSERT_EQ(firstDifference(whole, buffer, region.topLeft()), "") << "frame " << frame;
                 }
@@ -473,8 +479,9 @@ TEST_F(ViewRegionTest, FrameComposesAgainOnlyWhatChangedWithTheSamePixels)
     const QRect region(90, 60, 320, 220);
     TViewFrame frame;
     TCanvasState shown;
+    TViewCaches shownCaches;
     QImage buffer;
-    ASSERT_EQ(frame.Compose(buffer, region, picture, bubbles, options, shown), region);
+    ASSERT_EQ(frame.Compose(buffer, region, picture, bubbles, options, shown, shownCaches), region);
 
     // Each step changes something; the frame must equal a fresh composition
     // of the region, and say which part it composed.
@@ -501,12 +508,12 @@ TEST_F(ViewRegionTest, FrameComposesAgainOnlyWhatChangedWithTheSamePixels)
         SCOPED_TRACE(step.Name);
         step.Change();
         TCanvasState fresh = shown; // the same pen carried in
-        fresh.LastFigures.clear();
-        const QRect changed = frame.Compose(buffer, region, picture, bubbles, options, shown);
+        TViewCaches freshCaches;
+        const QRect changed = frame.Compose(buffer, region, picture, bubbles, options, shown, shownCaches);
         EXPECT_EQ(current, dragged);
         QImage expected;
         SizeViewBuffer(expected, TViewSize{region.width(), region.height()});
-        ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh);
+        ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh, freshCaches);
         EXPECT_EQ(firstDifference(expected, buffer, QPoint(0, 0)), "");
         EXPECT_EQ(shown.PenWidth, fresh.PenWidth);
         if (step.Partial)
@@ -523,7 +530,7 @@ TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsP
     options.PenW = 4;
     addBubble(20, 20, 120, 80, 150, 95, "Hallo");
     canvas.PenWidth = 33;
-    const QImage saved = ComposePictureForSaving(picture, bubbles, options, canvas);
+    const QImage saved = ComposePictureForSaving(picture, bubbles, options, canvas, caches);
     EXPECT_EQ(canvas.PenWidth, 33);
     options.Zoom = 100;
     const QImage whole = compose();
@@ -535,7 +542,7 @@ TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsP
     deldib(picture);
     picture = newdib(20000, 14000, 1, nullptr, 0);
     try {
-        ComposePictureForSaving(picture, bubbles, options, canvas);
+        ComposePictureForSaving(picture, bubbles, options, canvas, caches);
         ADD_FAILURE() << "composed";
     } catch (const TBufferSizeError& error) {
         const QString message = QString::fromStdString(error.what());

@@ -69,7 +69,8 @@ QImage compose(const TDib& picture, const TProject& project)
     QImage image;
     SizeViewBuffer(image, ViewSizeFor(picture, project.Options.Zoom));
     TCanvasState canvas;
-    ComposeView(image, picture, list, project.Options, canvas);
+    TViewCaches caches;
+    ComposeView(image, picture, list, project.Options, canvas, caches);
     return image;
 }
 
