@@ -1,38 +1,39 @@
 #pragma once
 // The --variant=NAME argument of the pixel benchmarks: which pixel kernels
-// the run uses (best, avx2, ssse3, portable). Taken out of the arguments
-// before Google Benchmark reads them.
-#include "RasterDevice.h"
+// the run uses: best, plain (the plain C++ loops) or a target's name as
+// Highway names it (AVX3_DL, AVX3, AVX2, SSE4, SSSE3). Taken out of the
+// arguments before Google Benchmark reads them.
+#include "PixelTargets.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-// Applies and removes --variant=NAME; false (with a message) for an unknown name.
+// Applies and removes --variant=NAME; false (with a message) for a name that
+// this build or this processor does not have. chosen: the name of the
+// target in force.
 inline bool TakeVariantArgument(int& argc, char** argv, std::string& chosen)
 {
-    chosen = "best";
-    int kept = 1;
+    using namespace platform::pixels;
+    std::string name = "best";
+    int rest = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--variant=", 10) == 0)
-            chosen = argv[i] + 10;
+            name = argv[i] + 10;
         else
-            argv[kept++] = argv[i];
+            argv[rest++] = argv[i];
     }
-    argc = kept;
+    argc = rest;
     argv[argc] = nullptr;
-    const struct {
-        const char* name;
-        platform::TRasterVectors limit;
-    } variants[] = {{"best", platform::TRasterVectors::Best},
-                    {"avx2", platform::TRasterVectors::NoAvx512},
-                    {"ssse3", platform::TRasterVectors::NoAvx2},
-                    {"portable", platform::TRasterVectors::Portable}};
-    for (const auto& v : variants)
-        if (chosen == v.name) {
-            platform::SetRasterVectorLimit(v.limit);
-            return true;
-        }
-    std::fprintf(stderr, "unknown --variant=%s (best, avx2, ssse3, portable)\n", chosen.c_str());
-    return false;
+    TTarget target = -1;
+    if (!TargetNamed(name, target) || (target >= 0 && !Available(target))) {
+        std::string names = "best, plain";
+        for (TTarget t : AvailableTargets())
+            names += ", " + TargetName(t);
+        std::fprintf(stderr, "--variant=%s is not one of %s\n", name.c_str(), names.c_str());
+        return false;
+    }
+    SetTarget(target);
+    chosen = TargetName(Target());
+    return true;
 }

@@ -9,7 +9,7 @@
 //
 //   bench_stretch --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// --variant= chooses the pixel kernels: best, avx2, ssse3 or portable.
+// --variant= chooses the pixel kernels: best, plain or a target (AVX2, ...).
 #include "Bildkern.h"
 #include "VariantArgument.h"
 

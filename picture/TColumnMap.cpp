@@ -1,7 +1,7 @@
 #include "TColumnMap.h"
 
 #include "Allocation.h"
-#include "RasterDevice.h"
+#include "PixelTargets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,7 @@ struct TColumnMap::TBlock {
     std::int32_t Columns;   // and how many it has
     std::int32_t Start;     // the window's first byte in the source row
     bool Vector;            // false: column by column
-    bool SameOrder;         // Order is the previous vector block's: the register is kept
+    bool SameOrder;         // Order is the previous vector block's: its register is reused
 };
 
 namespace {
@@ -33,19 +33,10 @@ constexpr std::int64_t WindowBytes = 128;
 // Fewer columns than this in one window are not worth a vector block.
 constexpr int MinVectorColumns = 4;
 
-#ifdef PLAUDERWOLKE_COLUMNS_X86
-bool hasByteShuffles()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                            && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-#endif
-
 bool vectorsAllowed()
 {
 #ifdef PLAUDERWOLKE_COLUMNS_X86
-    return platform::RasterVectorLimit() == platform::TRasterVectors::Best && hasByteShuffles();
+    return platform::pixels::ByteShuffles();
 #else
     return false;
 #endif

@@ -3,11 +3,13 @@
 // no branching per pixel, no allocation.
 #include "RasterPixels.h"
 
+#include "PixelTargets.h"
 #include "RasterDevice.h"
+
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <bit>
-#include <unistd.h>
 #include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -410,30 +412,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void span24Avx512(const s
         dst[i] = pixel24(s + 3 * i);
 }
 
-bool hasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
-}
-
-bool hasAvx512Vbmi()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                            && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool hasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
 #endif
 
 // ---------------------------------------------------------------- gathers
@@ -541,34 +519,22 @@ bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TD
     return true;
 }
 
-namespace {
-TRasterVectors vectorLimit = TRasterVectors::Best;
-}
-
-void SetVectorLimit(TRasterVectors limit)
-{
-    vectorLimit = limit;
-}
-
-TRasterVectors VectorLimit()
-{
-    return vectorLimit;
-}
-
 SpanFn SpanFor(int bitCount, bool stream)
 {
 #ifdef PLAUDERWOLKE_RASTER_X86
-    const bool avx512 = vectorLimit == TRasterVectors::Best && hasAvx512();
-    const bool avx2 = (vectorLimit == TRasterVectors::Best || vectorLimit == TRasterVectors::NoAvx512) && hasAvx2();
-    const bool ssse3 = vectorLimit != TRasterVectors::Portable && hasSsse3();
-    const bool sse2 = vectorLimit != TRasterVectors::Portable;
-    if (bitCount == 24 && avx512 && hasAvx512Vbmi())
+    // Lower target bits are the wider instruction sets.
+    const pixels::TTarget target = pixels::Target();
+    const bool avx512 = pixels::ByteShuffles();
+    const bool avx2 = target != pixels::Plain && target <= HWY_AVX2;
+    const bool ssse3 = target != pixels::Plain && target <= HWY_SSSE3;
+    const bool sse2 = target != pixels::Plain;
+    if (bitCount == 24 && avx512)
         return stream ? span24Avx512<true> : span24Avx512<false>;
     if (bitCount == 24 && avx2)
         return stream ? span24Avx2<true> : span24Avx2<false>;
     if (bitCount == 24 && ssse3)
         return stream ? span24Ssse3<true> : span24Ssse3<false>;
-    if (bitCount == 8 && avx512 && hasAvx512Vbmi())
+    if (bitCount == 8 && avx512)
         return stream ? span8Avx512<true> : span8Avx512<false>;
     if (bitCount == 8 && avx2)
         return stream ? span8Avx2<true> : span8Avx2<false>;
@@ -586,31 +552,6 @@ SpanFn SpanFor(int bitCount, bool stream)
     case 32: return span32;
     default: return nullptr;
     }
-}
-
-namespace {
-long long streamingOverride = 0;
-}
-
-void SetStreamingTargetBytes(long long bytes)
-{
-    streamingOverride = bytes;
-}
-
-long long StreamingTargetBytes()
-{
-    if (streamingOverride > 0)
-        return streamingOverride;
-    static const long long bytes = [] {
-        long long cache = -1;
-#ifdef _SC_LEVEL3_CACHE_SIZE
-        cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-        if (cache <= 0)
-            cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
-#endif
-        return cache > 0 ? cache : 32ll << 20;
-    }();
-    return bytes;
 }
 
 void StoreFence()
