@@ -1,11 +1,14 @@
 #pragma once
 // The --variant=NAME argument of the pixel benchmarks: which pixel kernels
 // the run uses: best, plain (the plain C++ loops) or a target's name as
-// Highway names it (AVX3_DL, AVX3, AVX2, SSE4, SSSE3). Taken out of the
-// arguments before Google Benchmark reads them.
+// Highway names it (AVX3_DL, AVX3, AVX2, SSE4, SSSE3). --streaming=on|off
+// writes every frame with streaming stores, or none (without it: frames
+// bigger than the last-level cache). Taken out of the arguments before
+// Google Benchmark reads them.
 #include "PixelTargets.h"
 
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -20,6 +23,10 @@ inline bool TakeVariantArgument(int& argc, char** argv, std::string& chosen)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--variant=", 10) == 0)
             name = argv[i] + 10;
+        else if (std::strcmp(argv[i], "--streaming=on") == 0)
+            SetStreamingTargetBytes(1);
+        else if (std::strcmp(argv[i], "--streaming=off") == 0)
+            SetStreamingTargetBytes(LLONG_MAX);
         else
             argv[rest++] = argv[i];
     }
