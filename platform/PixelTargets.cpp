@@ -55,7 +55,10 @@ TTarget Target()
 
 void SetTarget(TTarget target)
 {
+    AvailableTargets(); // the processor's, before Highway is told otherwise
     chosen = target;
+    // Highway's dispatch then calls that target's kernels (Plain calls none).
+    hwy::SetSupportedTargetsForTest(target > 0 ? target : 0);
 }
 
 std::string TargetName(TTarget target)

@@ -4,6 +4,8 @@ add_library(platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/RasterTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PixelTargets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterKernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterKernelsAvx512Vbmi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterPixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterTransfer.cpp
 )
