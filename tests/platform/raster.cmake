@@ -4,4 +4,5 @@ plauderwolke_gtest(test_raster
     ${CMAKE_CURRENT_LIST_DIR}/test_raster_device.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_raster_transfer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_frame_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_pixel_kernels.cpp
   LIBS platform_core Qt6::Gui)
