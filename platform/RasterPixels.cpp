@@ -196,7 +196,7 @@ bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TD
 
     if (header.biBitCount <= 8) {
         // The table as pixels; a picture drawn row by row hands in the same
-        // table for every row, so the last one is kept.
+        // table for every row, so the last one is cached.
         struct TLutCache {
             int Size = -1;
             int Entries = -1;
