@@ -67,8 +67,7 @@ void Span24(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const st
     const auto spread = hn::LoadDup128(d8, SpreadBytes);
     const auto alpha = hn::Set(d32, Opaque);
     const auto convert = [&](int at) {
-        const auto words =
-            hn::LoadU(d32, reinterpret_cast<const std::uint32_t*>(s + 3 * static_cast<std::ptrdiff_t>(at)));
+        const auto words = hn::BitCast(d32, hn::LoadU(d8, s + 3 * static_cast<std::ptrdiff_t>(at)));
         // One block needs no permute: its pixels are its first three words.
         const auto grouped = hn::MaxLanes(d32) <= 4 ? hn::BitCast(d8, words)
                                                     : hn::BitCast(d8, hn::TableLookupLanes(words, apart));
