@@ -3,7 +3,9 @@
 // visible 1280 x 900 part of the view while a bubble follows the pointer, at
 // zooms from 25 to 1000 %, beside a plain copy of that frame's bytes.
 //
-//   bench_compose --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// --variant= chooses the pixel kernels: best, plain or a target (AVX2, ...).
 #include "Bildkern.h"
 #include "Bildkern2.h"
 #include "RasterDevice.h"
@@ -11,6 +13,7 @@
 #include "TDynaArray.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
+#include "VariantArgument.h"
 #include "ViewZoom.h"
 #include "ZoomRule.h"
 
@@ -271,6 +274,10 @@ BENCHMARK(BM_Memcpy)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    std::string variant;
+    if (!TakeVariantArgument(argc, argv, variant))
+        return 1;
+    benchmark::AddCustomContext("variant", variant);
     QGuiApplication app(argc, argv);
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
     registerViewBenchmarks();

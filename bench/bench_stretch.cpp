@@ -7,8 +7,11 @@
 // the view makes its buffer (NewFrameImage), so all three draw on the same
 // kind of memory.
 //
-//   bench_stretch --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   bench_stretch --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// --variant= chooses the pixel kernels: best, plain or a target (AVX2, ...).
 #include "Bildkern.h"
+#include "VariantArgument.h"
 
 #include <QImage>
 #include <QPainter>
@@ -155,6 +158,10 @@ void memcpyFrame(benchmark::State& state, const Case& c)
 
 int main(int argc, char** argv)
 {
+    std::string variant;
+    if (!TakeVariantArgument(argc, argv, variant))
+        return 1;
+    benchmark::AddCustomContext("variant", variant);
     for (const Case& c : cases) {
         const std::string name = c.name;
         benchmark::RegisterBenchmark(("BM_StretchDrawDib/" + name).c_str(), stretchDrawDib, c)

@@ -104,7 +104,7 @@ void stretchRows(HDC DC, int DestX, int DestY, int DestWidth, int DestHeight, co
     const auto sourceOffset = [&](std::int64_t y) {
         return (H - 1 - (static_cast<std::int64_t>(SrcHeight) * y / DestHeight + SrcTop)) * Dib.RowBytes;
     };
-    // Rows are asked for from memory this many destination rows ahead.
+    // Rows are prefetched this many destination rows ahead.
     constexpr int Ahead = 2;
     std::int64_t previous = -1;
     for (int y = firstRow; y < endRow; ++y) {

@@ -1,31 +1,12 @@
 #include "TColumnMap.h"
 
 #include "Allocation.h"
-#include "RasterDevice.h"
+#include "PixelTargets.h"
+#include "TColumnMapBlock.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define PLAUDERWOLKE_COLUMNS_X86 1
-#endif
-
-// A run of neighbouring columns whose source pixels lie within 128 bytes of
-// one row: two masked loads bring them into registers and one two-register
-// byte permute puts every pixel where the row buffer wants it. Runs whose
-// pixels lie further apart are copied column by column.
-struct TColumnMap::TBlock {
-    std::uint8_t Order[64]; // row-buffer byte k comes from window byte Order[k]
-    std::uint64_t LoadLow;  // window bytes 0..63 that are read
-    std::uint64_t LoadHigh; // window bytes 64..127 that are read
-    std::uint64_t Store;    // row-buffer bytes that are written
-    std::int32_t Column;    // the block's first destination column
-    std::int32_t Columns;   // and how many it has
-    std::int32_t Start;     // the window's first byte in the source row
-    bool Vector;            // false: column by column
-    bool SameOrder;         // Order is the previous vector block's: the register is kept
-};
 
 namespace {
 
@@ -33,22 +14,10 @@ constexpr std::int64_t WindowBytes = 128;
 // Fewer columns than this in one window are not worth a vector block.
 constexpr int MinVectorColumns = 4;
 
-#ifdef PLAUDERWOLKE_COLUMNS_X86
-bool hasByteShuffles()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                            && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-#endif
-
+// The vector blocks need AVX-512 VBMI's byte permutes.
 bool vectorsAllowed()
 {
-#ifdef PLAUDERWOLKE_COLUMNS_X86
-    return platform::RasterVectorLimit() == platform::TRasterVectors::Best && hasByteShuffles();
-#else
-    return false;
-#endif
+    return platform::pixels::ByteShuffles();
 }
 
 } // namespace
@@ -224,38 +193,6 @@ void TColumnMap::copyRun(const std::uint8_t* Source, std::uint8_t* Buffer, const
     if (k < bytes)
         __builtin_prefetch(ahead + k);
 }
-
-#ifdef PLAUDERWOLKE_COLUMNS_X86
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TColumnMap::copyBlocks(
-    const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
-{
-    __m512i order = _mm512_setzero_si512();
-    for (std::size_t b = 0; b < BlockCount_; ++b) {
-        const TBlock& block = Blocks_[b];
-        if (Upcoming != nullptr) {
-            __builtin_prefetch(Upcoming + block.Start);
-            __builtin_prefetch(Upcoming + block.Start + 64);
-        }
-        if (block.Vector) {
-            const std::uint8_t* window = Source + block.Start;
-            const __m512i low = _mm512_maskz_loadu_epi8(block.LoadLow, window);
-            const __m512i high = _mm512_maskz_loadu_epi8(block.LoadHigh, window + 64);
-            if (!block.SameOrder)
-                order = _mm512_loadu_si512(block.Order);
-            const __m512i picked = _mm512_permutex2var_epi8(low, order, high);
-            _mm512_mask_storeu_epi8(Buffer + static_cast<std::ptrdiff_t>(PixelBytes_) * block.Column, block.Store,
-                                    picked);
-        } else {
-            copyColumns(Source, Buffer, block.Column, block.Column + block.Columns, Upcoming);
-        }
-    }
-}
-#else
-void TColumnMap::copyBlocks(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
-{
-    copyColumns(Source, Buffer, First_, Last_ + 1, Upcoming);
-}
-#endif
 
 void TColumnMap::CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming) const
 {

@@ -33,8 +33,8 @@ public:
     // Copies the shown pixels of one source row into the row buffer (pixel i
     // at byte PixelBytes * i). Reads only the bytes named above; writes only
     // the pixels of columns First to Last. When Upcoming names a row that
-    // will be copied soon, its bytes are asked for from memory along the way
-    // (spread over the copy, which keeps the memory busy without stalling).
+    // will be copied soon, its bytes are prefetched along the way (spread
+    // over the copy, which keeps the memory busy without stalling).
     void CopyRow(const std::uint8_t* Source, std::uint8_t* Buffer, const std::uint8_t* Upcoming = nullptr) const;
 
 private:

@@ -198,21 +198,6 @@ void SetCallLog(HDC DC, TRasterCallLog* log)
         DC->Log = log;
 }
 
-void SetRasterVectorLimit(TRasterVectors limit)
-{
-    raster::SetVectorLimit(limit);
-}
-
-TRasterVectors RasterVectorLimit()
-{
-    return raster::VectorLimit();
-}
-
-void SetRasterStreamingThreshold(long long bytes)
-{
-    raster::SetStreamingTargetBytes(bytes);
-}
-
 HPALETTE GetCurrentPalette(HDC DC)
 {
     return DC != nullptr ? DC->Palette : nullptr;

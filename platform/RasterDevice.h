@@ -210,18 +210,6 @@ HPALETTE GetCurrentPalette(HDC DC);
 // (QGuiApplication::primaryScreen()->depth(), 32 without a GUI application).
 void SetScreenBitsPerPixel(int bitsPerPixel);
 
-// Test hook: which vector instructions the row conversions may use (the
-// best that the processor has, up to AVX2, up to SSSE3, or none), so that
-// every variant can be checked on one machine.
-enum class TRasterVectors { Best, NoAvx512, NoAvx2, Portable };
-void SetRasterVectorLimit(TRasterVectors limit);
-// The limit in force (Best unless a test has set another).
-TRasterVectors RasterVectorLimit();
-
-// Test hook: targets of at least this many bytes are written with streaming
-// stores (normally those bigger than the last-level cache); 0 restores that.
-void SetRasterStreamingThreshold(long long bytes);
-
 // The palette that every context starts with. Never deleted.
 HPALETTE DefaultPalette();
 

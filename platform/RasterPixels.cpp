@@ -3,17 +3,16 @@
 // no branching per pixel, no allocation.
 #include "RasterPixels.h"
 
+#include "PixelTargets.h"
 #include "RasterDevice.h"
+#include "RasterKernels.h"
+
+#include <hwy/cache_control.h>
 
 #include <algorithm>
 #include <bit>
-#include <unistd.h>
 #include <limits>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define PLAUDERWOLKE_RASTER_X86 1
-#endif
 
 namespace platform::raster {
 
@@ -120,322 +119,6 @@ void span32(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const st
 }
 
 
-#ifdef PLAUDERWOLKE_RASTER_X86
-// 24 bits with SSSE3: sixteen pixels from three 16-byte loads, each group of
-// four spread into words by one byte shuffle. Streaming stores skip reading
-// the target's cache lines first: used for targets too big to stay cached.
-template <bool Stream>
-__attribute__((target("ssse3"))) void span24Ssse3(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
-                                                  const std::uint32_t*)
-{
-    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
-    int i = 0;
-    if (Stream) {
-        // Scalar up to a 16-byte boundary of the target.
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
-            dst[i] = pixel24(s + 3 * i);
-            ++i;
-        }
-    }
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(Opaque));
-    const auto put = [dst](int at, __m128i v) {
-        if (Stream)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + at), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
-    };
-    for (; i + 16 <= n; i += 16) {
-        const std::uint8_t* p = s + 3 * i;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-        put(i, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
-        put(i + 4, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), alpha));
-        put(i + 8, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), alpha));
-        put(i + 12, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), alpha));
-    }
-    for (; i < n; ++i)
-        dst[i] = pixel24(s + 3 * i);
-}
-
-// 8 bits: four table look-ups make one 16-byte store.
-template <bool Stream>
-void span8Sse2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst, const std::uint32_t* lut)
-{
-    const std::uint8_t* s = row + x0;
-    int i = 0;
-    if (Stream) {
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
-            dst[i] = lut[s[i]];
-            ++i;
-        }
-    }
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, s + i, 8);
-        const __m128i lo = _mm_setr_epi32(static_cast<int>(lut[eight & 0xFF]), static_cast<int>(lut[(eight >> 8) & 0xFF]),
-                                          static_cast<int>(lut[(eight >> 16) & 0xFF]),
-                                          static_cast<int>(lut[(eight >> 24) & 0xFF]));
-        const __m128i hi = _mm_setr_epi32(static_cast<int>(lut[(eight >> 32) & 0xFF]),
-                                          static_cast<int>(lut[(eight >> 40) & 0xFF]),
-                                          static_cast<int>(lut[(eight >> 48) & 0xFF]), static_cast<int>(lut[eight >> 56]));
-        if (Stream) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), lo);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 4), hi);
-        } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), lo);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), hi);
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = lut[s[i]];
-}
-
-// 24 bits with AVX2: eight pixels from one 32-byte load (24 bytes used),
-// their three-word groups moved apart and spread into words.
-template <bool Stream>
-__attribute__((target("avx2"))) void span24Avx2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
-                                                const std::uint32_t*)
-{
-    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
-    int i = 0;
-    if (Stream) {
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0) {
-            dst[i] = pixel24(s + 3 * i);
-            ++i;
-        }
-    }
-    const __m256i apart = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
-                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(Opaque));
-    // The last load of a step ends 8 bytes past its pixels: stop while those
-    // bytes still belong to the span.
-    for (; i + 19 <= n; i += 16) {
-        const std::uint8_t* p = s + 3 * i;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 24));
-        const __m256i pa = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(a, apart), spread), alpha);
-        const __m256i pb = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(b, apart), spread), alpha);
-        if (Stream) {
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), pa);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), pa);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = pixel24(s + 3 * i);
-}
-
-// 8 bits with AVX2: eight table look-ups in one gather (on processors
-// without AVX-512).
-template <bool Stream>
-__attribute__((target("avx2"))) void span8Avx2(const std::uint8_t* row, int x0, int n, std::uint32_t* dst,
-                                               const std::uint32_t* lut)
-{
-    const std::uint8_t* s = row + x0;
-    int i = 0;
-    if (Stream) {
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 31) != 0) {
-            dst[i] = lut[s[i]];
-            ++i;
-        }
-    }
-    const int* table = reinterpret_cast<const int*>(lut);
-    for (; i + 16 <= n; i += 16) {
-        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i)));
-        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i + 8)));
-        const __m256i pa = _mm256_i32gather_epi32(table, a, 4);
-        const __m256i pb = _mm256_i32gather_epi32(table, b, 4);
-        if (Stream) {
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), pa);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), pa);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), pb);
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = lut[s[i]];
-}
-
-// 8 bits with AVX-512 VBMI: the colour table is split into its four byte
-// planes (blue, green, red, alpha), four registers of 64 entries each.
-// Sixty-four indices are looked up in all four planes at once (two
-// two-register byte permutes per plane, chosen between by the index's top
-// bit), and the planes are woven back into sixty-four words by byte and word
-// unpacks.
-//
-// The unpacks work within 16-byte lanes; the indices are first reordered so
-// that what they weave comes out in pixel order: position 16 L + 4 j + r
-// takes pixel 16 j + 4 L + r.
-alignas(64) constexpr std::uint8_t WeaveOrder[64] = {
-    0,  1,  2,  3,  16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51, 4,  5,  6,  7,  20, 21,
-    22, 23, 36, 37, 38, 39, 52, 53, 54, 55, 8,  9,  10, 11, 24, 25, 26, 27, 40, 41, 42, 43,
-    56, 57, 58, 59, 12, 13, 14, 15, 28, 29, 30, 31, 44, 45, 46, 47, 60, 61, 62, 63};
-
-// Byte c of each word of two registers (32 entries), for two planes at once:
-// planes c and c + 1 in the low and high halves.
-alignas(64) constexpr std::uint8_t PlanePairLow[64] = {
-    0,  4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84,
-    88, 92, 96, 100, 104, 108, 112, 116, 120, 124, 1,  5,  9,  13, 17, 21, 25, 29, 33, 37, 41, 45,
-    49, 53, 57, 61, 65, 69, 73, 77, 81, 85, 89, 93, 97, 101, 105, 109, 113, 117, 121, 125};
-alignas(64) constexpr std::uint8_t PlanePairHigh[64] = {
-    2,  6,  10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58, 62, 66, 70, 74, 78, 82, 86,
-    90, 94, 98, 102, 106, 110, 114, 118, 122, 126, 3,  7,  11, 15, 19, 23, 27, 31, 35, 39, 43, 47,
-    51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99, 103, 107, 111, 115, 119, 123, 127};
-
-// One byte plane looked up for sixty-four indices; top marks indices of 128 and up.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i lookUpPlane(
-    const __m512i plane[4], __m512i x, __mmask64 top)
-{
-    const __m512i low = _mm512_permutex2var_epi8(plane[0], x, plane[1]);
-    const __m512i high = _mm512_permutex2var_epi8(plane[2], x, plane[3]);
-    return _mm512_mask_blend_epi8(top, low, high);
-}
-
-// Sixty-four pixels from their indices into out[0..3], sixteen each.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void convertByPlanes(
-    const __m512i plane[4][4], __m512i weave, __m512i indices, __m512i out[4])
-{
-    const __m512i x = _mm512_maskz_permutexvar_epi8(~__mmask64(0), weave, indices);
-    const __mmask64 top = _mm512_movepi8_mask(x);
-    const __m512i blue = lookUpPlane(plane[0], x, top);
-    const __m512i green = lookUpPlane(plane[1], x, top);
-    const __m512i red = lookUpPlane(plane[2], x, top);
-    const __m512i alpha = lookUpPlane(plane[3], x, top);
-    const __m512i bgLow = _mm512_unpacklo_epi8(blue, green);
-    const __m512i bgHigh = _mm512_unpackhi_epi8(blue, green);
-    const __m512i raLow = _mm512_unpacklo_epi8(red, alpha);
-    const __m512i raHigh = _mm512_unpackhi_epi8(red, alpha);
-    out[0] = _mm512_unpacklo_epi16(bgLow, raLow);
-    out[1] = _mm512_unpackhi_epi16(bgLow, raLow);
-    out[2] = _mm512_unpacklo_epi16(bgHigh, raHigh);
-    out[3] = _mm512_unpackhi_epi16(bgHigh, raHigh);
-}
-
-template <bool Stream>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void span8Avx512(const std::uint8_t* row, int x0, int n,
-                                                                        std::uint32_t* dst, const std::uint32_t* lut)
-{
-    const std::uint8_t* s = row + x0;
-    int i = 0;
-    if (Stream) {
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 63) != 0) {
-            dst[i] = lut[s[i]];
-            ++i;
-        }
-    }
-    if (i + 64 > n) {
-        for (; i < n; ++i)
-            dst[i] = lut[s[i]];
-        return;
-    }
-    // plane[c][g]: byte c of entries 64 g to 64 g + 63.
-    __m512i plane[4][4];
-    const __m512i pairLow = _mm512_load_si512(PlanePairLow);
-    const __m512i pairHigh = _mm512_load_si512(PlanePairHigh);
-    for (int g = 0; g < 4; ++g) {
-        const __m512i t0 = _mm512_loadu_si512(lut + 64 * g);
-        const __m512i t1 = _mm512_loadu_si512(lut + 64 * g + 16);
-        const __m512i t2 = _mm512_loadu_si512(lut + 64 * g + 32);
-        const __m512i t3 = _mm512_loadu_si512(lut + 64 * g + 48);
-        // Entries 0..31 and 32..63 of the group, planes 0|1 and 2|3 each.
-        const __m512i first01 = _mm512_permutex2var_epi8(t0, pairLow, t1);
-        const __m512i first23 = _mm512_permutex2var_epi8(t0, pairHigh, t1);
-        const __m512i second01 = _mm512_permutex2var_epi8(t2, pairLow, t3);
-        const __m512i second23 = _mm512_permutex2var_epi8(t2, pairHigh, t3);
-        plane[0][g] = _mm512_maskz_shuffle_i64x2(0xFF, first01, second01, 0x44);
-        plane[1][g] = _mm512_maskz_shuffle_i64x2(0xFF, first01, second01, 0xEE);
-        plane[2][g] = _mm512_maskz_shuffle_i64x2(0xFF, first23, second23, 0x44);
-        plane[3][g] = _mm512_maskz_shuffle_i64x2(0xFF, first23, second23, 0xEE);
-    }
-    const __m512i weave = _mm512_load_si512(WeaveOrder);
-    __m512i out[4];
-    for (; i + 64 <= n; i += 64) {
-        convertByPlanes(plane, weave, _mm512_loadu_si512(s + i), out);
-        for (int k = 0; k < 4; ++k) {
-            if (Stream)
-                _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 16 * k), out[k]);
-            else
-                _mm512_storeu_si512(dst + i + 16 * k, out[k]);
-        }
-    }
-    if (i < n) {
-        // The last few: read and written under masks, nothing past the span.
-        const int left = n - i;
-        convertByPlanes(plane, weave, _mm512_maskz_loadu_epi8((~std::uint64_t(0)) >> (64 - left), s + i), out);
-        for (int k = 0; k < 4 && 16 * k < left; ++k) {
-            const int count = std::min(16, left - 16 * k);
-            _mm512_mask_storeu_epi32(dst + i + 16 * k, static_cast<__mmask16>((1u << count) - 1), out[k]);
-        }
-    }
-}
-
-// 24 bits with AVX-512 VBMI: sixteen pixels (48 bytes, loaded under a mask
-// so nothing past the span is read) spread into sixteen words by one byte
-// permute.
-template <bool Stream>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void span24Avx512(const std::uint8_t* row, int x0, int n,
-                                                                         std::uint32_t* dst, const std::uint32_t*)
-{
-    const std::uint8_t* s = row + 3 * static_cast<std::ptrdiff_t>(x0);
-    int i = 0;
-    if (Stream) {
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 63) != 0) {
-            dst[i] = pixel24(s + 3 * i);
-            ++i;
-        }
-    }
-    // Word k takes bytes 3k, 3k + 1, 3k + 2; its top byte is forced opaque.
-    alignas(64) static constexpr std::uint8_t order[64] = {
-        0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0, 12, 13, 14, 0, 15, 16, 17, 0,
-        18, 19, 20, 0, 21, 22, 23, 0, 24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34, 35, 0,
-        36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0};
-    const __m512i spread = _mm512_load_si512(order);
-    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(Opaque));
-    constexpr __mmask64 bytes48 = (__mmask64(1) << 48) - 1;
-    for (; i + 16 <= n; i += 16) {
-        const __m512i a = _mm512_maskz_loadu_epi8(bytes48, s + 3 * i);
-        const __m512i pixels = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(~__mmask64(0), spread, a), alpha);
-        if (Stream)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), pixels);
-        else
-            _mm512_storeu_si512(dst + i, pixels);
-    }
-    for (; i < n; ++i)
-        dst[i] = pixel24(s + 3 * i);
-}
-
-bool hasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
-}
-
-bool hasAvx512Vbmi()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                            && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool hasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
-#endif
-
 // ---------------------------------------------------------------- gathers
 
 void gather1(const std::uint8_t* row, const std::int32_t* columns, int n, std::uint32_t* dst,
@@ -513,7 +196,7 @@ bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TD
 
     if (header.biBitCount <= 8) {
         // The table as pixels; a picture drawn row by row hands in the same
-        // table for every row, so the last one is kept.
+        // table for every row, so the last one is cached.
         struct TLutCache {
             int Size = -1;
             int Entries = -1;
@@ -541,42 +224,8 @@ bool DescribeDib(const void* bits, const BITMAPINFO* info, unsigned colorUse, TD
     return true;
 }
 
-namespace {
-TRasterVectors vectorLimit = TRasterVectors::Best;
-}
-
-void SetVectorLimit(TRasterVectors limit)
+SpanFn PlainSpan(int bitCount)
 {
-    vectorLimit = limit;
-}
-
-TRasterVectors VectorLimit()
-{
-    return vectorLimit;
-}
-
-SpanFn SpanFor(int bitCount, bool stream)
-{
-#ifdef PLAUDERWOLKE_RASTER_X86
-    const bool avx512 = vectorLimit == TRasterVectors::Best && hasAvx512();
-    const bool avx2 = (vectorLimit == TRasterVectors::Best || vectorLimit == TRasterVectors::NoAvx512) && hasAvx2();
-    const bool ssse3 = vectorLimit != TRasterVectors::Portable && hasSsse3();
-    const bool sse2 = vectorLimit != TRasterVectors::Portable;
-    if (bitCount == 24 && avx512 && hasAvx512Vbmi())
-        return stream ? span24Avx512<true> : span24Avx512<false>;
-    if (bitCount == 24 && avx2)
-        return stream ? span24Avx2<true> : span24Avx2<false>;
-    if (bitCount == 24 && ssse3)
-        return stream ? span24Ssse3<true> : span24Ssse3<false>;
-    if (bitCount == 8 && avx512 && hasAvx512Vbmi())
-        return stream ? span8Avx512<true> : span8Avx512<false>;
-    if (bitCount == 8 && avx2)
-        return stream ? span8Avx2<true> : span8Avx2<false>;
-    if (bitCount == 8 && sse2)
-        return stream ? span8Sse2<true> : span8Sse2<false>;
-#else
-    (void)stream;
-#endif
     switch (bitCount) {
     case 1: return span1;
     case 4: return span4;
@@ -588,36 +237,20 @@ SpanFn SpanFor(int bitCount, bool stream)
     }
 }
 
-namespace {
-long long streamingOverride = 0;
-}
-
-void SetStreamingTargetBytes(long long bytes)
+SpanFn SpanFor(int bitCount, bool stream)
 {
-    streamingOverride = bytes;
-}
-
-long long StreamingTargetBytes()
-{
-    if (streamingOverride > 0)
-        return streamingOverride;
-    static const long long bytes = [] {
-        long long cache = -1;
-#ifdef _SC_LEVEL3_CACHE_SIZE
-        cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-        if (cache <= 0)
-            cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
-#endif
-        return cache > 0 ? cache : 32ll << 20;
-    }();
-    return bytes;
+    if ((bitCount == 24 || bitCount == 8) && pixels::Target() != pixels::Plain) {
+        const TRowKernels kernels = VectorKernels();
+        if (bitCount == 24)
+            return stream ? kernels.Span24Stream : kernels.Span24;
+        return stream ? kernels.Span8Stream : kernels.Span8;
+    }
+    return PlainSpan(bitCount);
 }
 
 void StoreFence()
 {
-#ifdef PLAUDERWOLKE_RASTER_X86
-    _mm_sfence();
-#endif
+    hwy::FlushStream();
 }
 
 GatherFn GatherFor(int bitCount)

@@ -33,20 +33,12 @@ using SpanFn = void (*)(const std::uint8_t* row, int x0, int n, std::uint32_t* d
 using GatherFn = void (*)(const std::uint8_t* row, const std::int32_t* columns, int n, std::uint32_t* dst,
                           const std::uint32_t* lut);
 
-// stream: the span may write past the caches (for targets too big to stay
-// cached); StoreFence must follow before the pixels are used elsewhere.
+// The conversion for the target in force (pixels::Target(), PixelTargets.h).
+// stream: the span may write with streaming stores (for targets too big to
+// stay in the cache); StoreFence must follow before the pixels are used
+// elsewhere.
 SpanFn SpanFor(int bitCount, bool stream = false);
-// Which vector instructions the spans may use (SetRasterVectorLimit).
-void SetVectorLimit(TRasterVectors limit);
-TRasterVectors VectorLimit();
 void StoreFence();
-
-// Targets at least this big are written with streaming stores: bigger than
-// the last-level cache (as the system reports it), 32 MiB when it reports
-// nothing. Smaller targets stay cached and are written normally.
-long long StreamingTargetBytes();
-// 0 restores the cache-size threshold.
-void SetStreamingTargetBytes(long long bytes);
 GatherFn GatherFor(int bitCount);
 
 bool RopSupported(std::uint32_t rop);

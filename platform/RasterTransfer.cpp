@@ -1,5 +1,6 @@
 // Pixel transfers: bitmap records onto a device context (one to one and
 // scaled), bitmap records into device bitmaps, and device to device.
+#include "PixelTargets.h"
 #include "RasterContext.h"
 #include "RasterPixels.h"
 
@@ -21,7 +22,7 @@ struct TTarget {
 
     std::uint32_t* Row(std::int64_t y) const { return reinterpret_cast<std::uint32_t*>(Bits + y * Stride); }
     // Too big to stay in the caches: written with streaming stores.
-    bool Big() const { return Stride * Height >= raster::StreamingTargetBytes(); }
+    bool Big() const { return Stride * Height >= pixels::StreamingTargetBytes(); }
 };
 
 bool targetOf(const QImage* image, TTarget& target)
@@ -161,7 +162,7 @@ int SetDIBitsToDevice(HDC DC, int XDest, int YDest, int Width, int Height, int X
                     const std::uint8_t* row = dib.Bits + (line - StartScan) * dib.Stride;
                     std::uint32_t* out = target.Row(yDest + j) + xDest + cols.Lo;
                     if (!stream && yDest + j + 1 < target.Height) {
-                        // Rows are mostly written one after the other: ask for
+                        // Rows are mostly written one after the other: prefetch
                         // the row below while this one is written, a piece at a time.
                         const std::uint32_t* below = target.Row(yDest + j + 1) + xDest + cols.Lo;
                         constexpr int Piece = 256; // pixels: 16 cache lines

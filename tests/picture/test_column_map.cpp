@@ -1,11 +1,13 @@
 // The column map against a plain per-column reference: every ratio, both
-// pixel sizes, with and without the vector path, on rows allocated exactly
+// pixel sizes, with the AVX-512 byte permutes (AVX3_DL, skipped where the
+// processor lacks them) and with the plain loops, on rows allocated exactly
 // (so that a read past the row shows under the address sanitizer).
 #include "Allocation.h"
-#include "RasterDevice.h"
+#include "PixelTargets.h"
 #include "TColumnMap.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,7 @@
 
 namespace {
 
-using platform::TRasterVectors;
+using platform::pixels::TTarget;
 
 struct TMapCase {
     const char* Name;
@@ -47,15 +49,21 @@ std::int64_t rowBytes(std::int64_t width, int pixelBytes)
     return (width * pixelBytes + 3) / 4 * 4;
 }
 
-class ColumnMapTest : public ::testing::TestWithParam<std::tuple<TMapCase, int, TRasterVectors, bool>> {
+class ColumnMapTest : public ::testing::TestWithParam<std::tuple<TMapCase, int, TTarget, bool>> {
 protected:
-    void TearDown() override { platform::SetRasterVectorLimit(TRasterVectors::Best); }
+    void SetUp() override
+    {
+        const TTarget target = std::get<2>(GetParam());
+        if (!platform::pixels::Available(target))
+            GTEST_SKIP() << "the processor lacks " << platform::pixels::TargetName(target);
+        platform::pixels::SetTarget(target);
+    }
+    void TearDown() override { platform::pixels::SetTarget(-1); }
 };
 
 TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
 {
-    const auto& [c, pixelBytes, vectors, withUpcoming] = GetParam();
-    platform::SetRasterVectorLimit(vectors);
+    const auto& [c, pixelBytes, target, withUpcoming] = GetParam();
     const std::int64_t stride = rowBytes(c.PictureWidth, pixelBytes);
 
     // A row of distinct bytes, allocated to its exact length.
@@ -68,7 +76,7 @@ TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
 
     TColumnMap map;
     ASSERT_TRUE(map.Build(c.DestWidth, c.SrcX, c.SrcWidth, c.PictureWidth, pixelBytes, stride));
-    // The row after it, asked for along the way: it must change nothing.
+    // The row after it, prefetched along the way: it must change nothing.
     std::unique_ptr<std::uint8_t[]> upcoming(new std::uint8_t[static_cast<std::size_t>(stride)]());
     map.CopyRow(source.get(), buffer.get(), withUpcoming ? upcoming.get() : nullptr);
 
@@ -96,16 +104,16 @@ TEST_P(ColumnMapTest, CopiesTheMappedPixelsAndNothingElse)
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<TMapCase, int, TRasterVectors, bool>>& info)
+std::string caseName(const ::testing::TestParamInfo<std::tuple<TMapCase, int, TTarget, bool>>& info)
 {
-    const auto& [c, pixelBytes, vectors, withUpcoming] = info.param;
-    return std::string(c.Name) + (pixelBytes == 3 ? "_24" : "_8")
-           + (vectors == TRasterVectors::Best ? "_vectors" : "_plain") + (withUpcoming ? "_fetching" : "");
+    const auto& [c, pixelBytes, target, withUpcoming] = info.param;
+    return std::string(c.Name) + (pixelBytes == 3 ? "_24_" : "_8_") + platform::pixels::TargetName(target)
+           + (withUpcoming ? "_prefetching" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ColumnMapTest,
                          ::testing::Combine(::testing::ValuesIn(Cases), ::testing::Values(3, 1),
-                                            ::testing::Values(TRasterVectors::Best, TRasterVectors::Portable),
+                                            ::testing::Values(TTarget(HWY_AVX3_DL), platform::pixels::Plain),
                                             ::testing::Bool()),
                          caseName);
 

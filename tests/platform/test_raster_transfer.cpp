@@ -1,5 +1,6 @@
 // Pixel transfers of the raster layer: which pixel of a bitmap record lands
 // where, for every depth, and clipping to target and source.
+#include "PixelTargets.h"
 #include "RasterDevice.h"
 #include "test_raster_dib.h"
 
@@ -351,17 +352,31 @@ TEST(DeviceBitmap, SetDIBitsThenStretchBltCountRowsFromTheTop)
 
 namespace {
 
-// Rows long enough for the vector loops, with every vector variant, into a
-// small target and into one big enough for streaming stores, at every
-// alignment of the destination.
-class LongRowTest : public ::testing::TestWithParam<TRasterVectors> {
+// Rows long enough for the vector loops, with the kernels of every target
+// this build has (each test named after its target, skipped where the
+// processor lacks it) and the plain loops, into a small target and into one
+// big enough for streaming stores, at every alignment of the destination.
+class LongRowTest : public ::testing::TestWithParam<pixels::TTarget> {
 protected:
+    void SetUp() override
+    {
+        if (!pixels::Available(GetParam()))
+            GTEST_SKIP() << "the processor lacks " << pixels::TargetName(GetParam());
+        pixels::SetTarget(GetParam());
+    }
     void TearDown() override
     {
-        SetRasterVectorLimit(TRasterVectors::Best);
-        SetRasterStreamingThreshold(0);
+        pixels::SetTarget(-1);
+        pixels::SetStreamingTargetBytes(0);
     }
 };
+
+std::vector<pixels::TTarget> TargetsAndPlain()
+{
+    std::vector<pixels::TTarget> targets = pixels::BuiltTargets();
+    targets.push_back(pixels::Plain);
+    return targets;
+}
 
 std::uint32_t Colour24(int x, int row)
 {
@@ -370,7 +385,6 @@ std::uint32_t Colour24(int x, int row)
 
 TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
 {
-    SetRasterVectorLimit(GetParam());
     constexpr int width = 77;
     std::vector<std::uint32_t> table(256);
     for (int k = 0; k < 256; ++k)
@@ -389,7 +403,7 @@ TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
 
     for (const int targetWidth : {90, 1600}) { // the wide target is written with streaming stores
         QImage image = Canvas(targetWidth, targetWidth == 90 ? 3 : 1500);
-        SetRasterStreamingThreshold(targetWidth == 90 ? 0 : image.sizeInBytes());
+        pixels::SetStreamingTargetBytes(targetWidth == 90 ? 0 : image.sizeInBytes());
         auto dc = ImageDC(image);
         for (const int bits : {8, 24}) {
             const TestDib& dib = bits == 8 ? dib8 : dib24;
@@ -416,8 +430,7 @@ TEST_P(LongRowTest, ConvertsEveryPixelOfALongRow)
 TEST_P(LongRowTest, WritesAWideRowPieceByPiece)
 {
     // Wider than the pieces in which a row is written while the row below is
-    // asked for; started at an odd column of the source.
-    SetRasterVectorLimit(GetParam());
+    // prefetched; started at an odd column of the source.
     constexpr int width = 1031;
     std::vector<std::uint32_t> table(256);
     for (int k = 0; k < 256; ++k)
@@ -450,16 +463,7 @@ TEST_P(LongRowTest, WritesAWideRowPieceByPiece)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, LongRowTest,
-                         ::testing::Values(TRasterVectors::Best, TRasterVectors::NoAvx512, TRasterVectors::NoAvx2,
-                                           TRasterVectors::Portable),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case TRasterVectors::Best: return std::string("Best");
-                             case TRasterVectors::NoAvx512: return std::string("NoAvx512");
-                             case TRasterVectors::NoAvx2: return std::string("NoAvx2");
-                             default: return std::string("Portable");
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, LongRowTest, ::testing::ValuesIn(TargetsAndPlain()),
+                         [](const auto& info) { return pixels::TargetName(info.param); });
 
 } // namespace
