@@ -63,11 +63,9 @@ void activateMain()
     const auto mainFocused = [] {
         return QGuiApplication::focusWindow() == window() && QApplication::activeWindow() == MainForm;
     };
-    for (int attempt = 0; attempt < 3 && !mainFocused(); ++attempt) {
+    if (!mainFocused())
         MainForm->activateWindow();
-        (void)QTest::qWaitFor(mainFocused, 2000); // checked below
-    }
-    QVERIFY(mainFocused());
+    QVERIFY(QTest::qWaitFor(mainFocused));
 }
 
 // A key pressed in the main window; the control with the focus has it.

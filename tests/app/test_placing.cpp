@@ -106,11 +106,9 @@ void pressEscape()
         return QGuiApplication::focusWindow() == MainForm->windowHandle()
                && QApplication::activeWindow() == MainForm;
     };
-    for (int attempt = 0; attempt < 3 && !mainFocused(); ++attempt) {
+    if (!mainFocused())
         MainForm->activateWindow();
-        (void)QTest::qWaitFor(mainFocused, 2000); // checked below
-    }
-    QVERIFY(mainFocused());
+    QVERIFY(QTest::qWaitFor(mainFocused));
     QVERIFY(QApplication::focusWidget() != nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
