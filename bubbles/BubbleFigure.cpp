@@ -187,10 +187,12 @@ TBubbleFigure BubbleFigureOf(const TBubbleGeometry& g, bool RoundRect, QRgb Pen,
             Pen,        Brush,  Offset};
 }
 
-// In one colour (the shadow) a body with a wide pen is the shape grown by
-// half the pen width and filled: the same pixels as stroking and filling it,
-// at a fraction of the cost of stroking a curve with a wide pen; a thin body
-// is its pixels in one colour; and the covering shape would change nothing.
+// In one colour (the shadow) a body with a wide pen is stroked and filled in
+// that colour, so that it covers exactly the pixels of the body drawn in two:
+// a shape grown by half the pen and filled would be cheaper, but the outer
+// edge of a wide stroke round an ellipse is no ellipse, and the grown one
+// shows beside the body where the shadow lies under it. A thin body is its
+// pixels in one colour; and the covering shape would change nothing.
 void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
 {
     const bool roundRect = f.Shape == TBodyShape::RoundRect;
@@ -209,11 +211,11 @@ void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
         const bool insideNow = oneColour || qAlpha(f.Brush) != 255;
         drawThinBody(Painter, body, bodyLeft, bodyTop, &pen, insideNow ? &brush : nullptr);
     } else if (oneColour) {
-        const qreal halfPen = f.PenWidth / 2.0;
-        Painter.setPen(Qt::NoPen);
+        // Stroking a curve too tight for the pen leaves pinholes only inside
+        // the stroke, where the fill of the same colour lies.
+        Painter.setPen(QPen(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         Painter.setBrush(pen);
-        drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset).adjusted(-halfPen, -halfPen, halfPen, halfPen),
-                  kCornerRadius + halfPen);
+        drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset));
     } else {
         // A pen wider than the body leaves it no inside, and stroking a curve
         // that tight leaves pinholes of the picture in the middle. The shape

@@ -45,8 +45,8 @@ struct TFault {
     bool Any() const { return Outside + Holes + Inner + Shadow > 0; }
 };
 
-// Draws the coloured figure on the picture colour (a thin one over its
-// shadow at no distance) and checks it.
+// Draws the coloured figure over its shadow at no distance, on the picture
+// colour, and checks it: the figure hides its shadow whole.
 TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
 {
     const TFigureBounds bounds = BubbleFigureBounds(BubbleFigureOf(g, round, kPen, kBrush));
@@ -60,8 +60,7 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        if (thin)
-            DrawBubbleFigure(painter, BubbleFigureOf(g, round, kShadow, kShadow, {-left, -top}));
+        DrawBubbleFigure(painter, BubbleFigureOf(g, round, kShadow, kShadow, {-left, -top}));
         DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, {-left, -top}));
     }
     std::vector<QRgb> pixels(static_cast<std::size_t>(width) * height);
@@ -236,7 +235,7 @@ TEST_P(BubbleOutline, OnePixelOutlineIsClosedAndThin)
     EXPECT_EQ(result.Faulty, 0) << result.Summary();
 }
 
-// Wider outlines: closed and filled too.
+// Wider outlines: closed and filled too, hiding the shadow.
 TEST_P(BubbleOutline, WideOutlineIsClosed)
 {
     const bool round = GetParam();
