@@ -7,7 +7,9 @@
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -26,6 +28,19 @@ inline void typeZoom(int percent)
     QTest::keyClick(MainForm->ZoomEd, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(MainForm->ZoomEd, Qt::Key_Delete);
     QTest::keyClicks(MainForm->ZoomEd, QString::number(percent));
+}
+
+// The main window active and focused, as a desktop leaves it when a dialog
+// has closed (there is no window manager here to do it).
+inline void activateMainWindow()
+{
+    const auto mainFocused = [] {
+        return QGuiApplication::focusWindow() == MainForm->windowHandle()
+               && QApplication::activeWindow() == MainForm;
+    };
+    if (!mainFocused())
+        MainForm->activateWindow();
+    QVERIFY(QTest::qWaitFor(mainFocused));
 }
 
 // The number of bubbles in the list.

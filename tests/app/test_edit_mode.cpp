@@ -56,22 +56,10 @@ void drag(QPoint from, QPoint to)
     release(to);
 }
 
-// The main window active and focused, as a desktop leaves it when a dialog
-// has closed (there is no window manager here to do it).
-void activateMain()
-{
-    const auto mainFocused = [] {
-        return QGuiApplication::focusWindow() == window() && QApplication::activeWindow() == MainForm;
-    };
-    if (!mainFocused())
-        MainForm->activateWindow();
-    QVERIFY(QTest::qWaitFor(mainFocused));
-}
-
 // A key pressed in the main window; the control with the focus has it.
 void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 {
-    activateMain();
+    activateMainWindow();
     QTest::keyClick(window(), k, modifiers);
 }
 

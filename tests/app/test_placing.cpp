@@ -99,16 +99,7 @@ void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& 
 // Escape pressed in the main window, in the control that has the focus.
 void pressEscape()
 {
-    // Without a window manager nobody gives the focus back to the main
-    // window when a dialog closes, and the offscreen platform may still
-    // report the closed dialog as focused; do what the desktop would.
-    const auto mainFocused = [] {
-        return QGuiApplication::focusWindow() == MainForm->windowHandle()
-               && QApplication::activeWindow() == MainForm;
-    };
-    if (!mainFocused())
-        MainForm->activateWindow();
-    QVERIFY(QTest::qWaitFor(mainFocused));
+    activateMainWindow();
     QVERIFY(QApplication::focusWidget() != nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
