@@ -3,6 +3,8 @@
 // samples and compared pixel for pixel with what those samples mean; WebP
 // lossy, lossless and with alpha; damaged files; progress and stopping.
 #include "Bildkern2Progress.h"
+#include "RecordingProgress.h"
+#include "test_bildkern2_files.h"
 #include "test_bildkern2_support.h"
 
 #include <gtest/gtest.h>
@@ -525,48 +527,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WebpCases,
 
 // --- progress and stopping ----------------------------------------------------------
 
-// Records every report; answers false from call StopAt on (never when 0).
-class RecordingProgress : public TProgress {
-public:
-    explicit RecordingProgress(int stopAt = 0) : m_stopAt(stopAt) { }
-    bool Advance(long long done, long long total) override
-    {
-        Calls.push_back({done, total});
-        return m_stopAt == 0 || int(Calls.size()) < m_stopAt;
-    }
-    std::vector<std::pair<long long, long long>> Calls;
-
-private:
-    int m_stopAt;
-};
-
 QByteArray noisyJpeg(int width, int height)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < width * 3; ++x)
-            row[std::size_t(x)] = std::uint8_t(sampleAt(x, int(info.next_scanline), 0, 8));
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    return libjpegEncode(
+        width, height, 3, JCS_RGB,
+        [width](int y, std::uint8_t* row) {
+            for (int x = 0; x < width * 3; ++x)
+                row[std::size_t(x)] = std::uint8_t(sampleAt(x, y, 0, 8));
+        },
+        [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 75, TRUE); });
 }
 
 struct ProgressCase {

@@ -1,7 +1,7 @@
 // Saving through the PNG and WebP encoders: what comes back, progress, and
 // stopping in the middle, which must leave the old file and nothing else.
 #include "PictureWriter.h"
-#include "TProgress.h"
+#include "RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +32,6 @@ QByteArray readAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Records every report; answers false from call StopAt on (never when 0).
-class RecordingProgress : public TProgress {
-public:
-    explicit RecordingProgress(int stopAt = 0) : m_stopAt(stopAt) { }
-    bool Advance(long long done, long long total) override
-    {
-        Calls.push_back({done, total});
-        return m_stopAt == 0 || int(Calls.size()) < m_stopAt;
-    }
-    std::vector<std::pair<long long, long long>> Calls;
-
-private:
-    int m_stopAt;
-};
 
 class PictureWriterCodecs : public testing::Test {
 protected:
