@@ -407,14 +407,8 @@ TProject TMainForm::CurrentProject() const
 {
     TProject project;
     project.Options = CurrentViewOptions();
-    const auto* bubbles = static_cast<const TBubble*>(FBubbles->Data());
-    for (std::uint32_t i = 0; i < FBubbles->Count; ++i) {
-        const TBubble& b = bubbles[i];
-        TProjectBubble kept{b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY, b.Text != nullptr, QByteArray()};
-        if (b.Text != nullptr)
-            kept.Text = QByteArray(b.Text);
-        project.Bubbles.push_back(std::move(kept));
-    }
+    for (int i = 0; i < BubbleCount(*FBubbles); ++i)
+        project.Bubbles.push_back(KeepBubble(BubbleAt(*FBubbles, i)));
     return project;
 }
 
@@ -479,18 +473,9 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
     Font = o.Font;
     FontColor = o.FontColor;
 
-    for (const TProjectBubble& kept : Reading.Content.Bubbles) {
-        auto* bubble = static_cast<PBubble>(FBubbles->Add());
-        if (bubble == nullptr)
+    for (const TKeptBubble& kept : Reading.Content.Bubbles) {
+        if (!InsertBubble(*FBubbles, BubbleCount(*FBubbles), kept))
             break; // the list could not grow and has said so
-        bubble->Left = kept.Left;
-        bubble->Top = kept.Top;
-        bubble->Right = kept.Right;
-        bubble->Bottom = kept.Bottom;
-        bubble->TipX = kept.TipX;
-        bubble->TipY = kept.TipY;
-        if (kept.HasText)
-            bubble->Text = NewTextBuffer(kept.Text.toStdString());
         NoteBubblePlaced(); // undone one by one, then the opening itself
     }
     PaintBox1Paint(this);

@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* row = reading.Picture.Bits + static_cast<std::ptrdiff_t>(y) * reading.Picture.RowBytes;
             sum += row[0] + row[reading.Picture.RowBytes - 1];
         }
-        for (const TProjectBubble& bubble : reading.Content.Bubbles)
-            sum += static_cast<unsigned>(bubble.Text.size()) + static_cast<unsigned>(bubble.Left);
+        for (const TKeptBubble& bubble : reading.Content.Bubbles)
+            sum += static_cast<unsigned>(bubble.Text ? bubble.Text->size() : 0)
+                   + static_cast<unsigned>(bubble.Shape.Left);
         volatile unsigned sink = sum;
         (void)sink;
         deldib(reading.Picture);

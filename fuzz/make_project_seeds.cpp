@@ -55,7 +55,8 @@ int main(int argc, char** argv)
         else
             project.Options.Font.setPixelSize(19);
         for (int i = 0; i < s.bubbles; ++i)
-            project.Bubbles.push_back({i, i, 5 + i, 4 + i, 8, 6, i != 1, i == 0 ? QByteArray("Hallo") : QByteArray("Grüße\r\nZeile")});
+            project.Bubbles.push_back({{i, i, 5 + i, 4 + i, 8, 6},
+                                       i == 1 ? TKeptText() : TKeptText(i == 0 ? "Hallo" : "Grüße\r\nZeile")});
         const TDib dib = picture(s.width, s.height, s.bits);
         QString reason;
         if (!WriteProjectFile(folder.filePath(QString::fromLatin1(s.name)), dib, project, &reason)) {

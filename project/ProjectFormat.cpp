@@ -165,11 +165,12 @@ QByteArray EncodeProject(const TProject& Project, QSize PictureSize)
     w.bytes(font.styleName().left(256).toUtf8());
 
     w.u32(static_cast<std::uint32_t>(Project.Bubbles.size()));
-    for (const TProjectBubble& b : Project.Bubbles) {
-        for (std::int32_t v : {b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY})
+    for (const TKeptBubble& b : Project.Bubbles) {
+        const TBubbleShape& s = b.Shape;
+        for (std::int32_t v : {s.Left, s.Top, s.Right, s.Bottom, s.TipX, s.TipY})
             w.i32(v);
-        w.u8(b.HasText ? 1 : 0);
-        w.bytes(b.HasText ? b.Text : QByteArray());
+        w.u8(b.Text ? 1 : 0);
+        w.bytes(b.Text ? QByteArray::fromStdString(*b.Text) : QByteArray());
     }
     return w.result();
 }
@@ -244,21 +245,23 @@ TProjectError DecodeProject(const std::uint8_t* Data, std::size_t Size, TProject
     Project.Bubbles.clear();
     Project.Bubbles.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        TProjectBubble b;
-        b.Left = r.i32();
-        b.Top = r.i32();
-        b.Right = r.i32();
-        b.Bottom = r.i32();
-        b.TipX = r.i32();
-        b.TipY = r.i32();
-        b.HasText = r.flag();
-        b.Text = r.bytes(std::numeric_limits<std::uint32_t>::max());
+        TKeptBubble b;
+        b.Shape.Left = r.i32();
+        b.Shape.Top = r.i32();
+        b.Shape.Right = r.i32();
+        b.Shape.Bottom = r.i32();
+        b.Shape.TipX = r.i32();
+        b.Shape.TipY = r.i32();
+        const bool hasText = r.flag();
+        const QByteArray text = r.bytes(std::numeric_limits<std::uint32_t>::max());
         if (r.Failed())
             return TProjectError::Damaged;
-        if (!b.HasText && !b.Text.isEmpty())
+        if (!hasText && !text.isEmpty())
             return TProjectError::Damaged;
-        if (!soundText(b.Text))
+        if (!soundText(text))
             return TProjectError::BadText;
+        if (hasText)
+            b.Text = text.toStdString();
         Project.Bubbles.push_back(std::move(b));
     }
     if (r.Left() != 0)

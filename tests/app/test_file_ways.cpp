@@ -287,7 +287,7 @@ private slots:
         TProject project;
         project.Options.Font = QFont(QStringLiteral("Comic Sans MS"));
         project.Options.Font.setPixelSize(19);
-        project.Bubbles.push_back({5, 5, 40, 25, 55, 28, true, QByteArray("Hallo")});
+        project.Bubbles.push_back({{5, 5, 40, 25, 55, 28}, std::string("Hallo")});
         const QString projectPath = dir.filePath(QStringLiteral("start.plauderwolke"));
         QVERIFY(WriteProjectFile(projectPath, pictureOfProject, project, nullptr));
         deldib(pictureOfProject);
@@ -700,7 +700,7 @@ private slots:
         TProject project;
         project.Options.Font = QFont(QStringLiteral("Comic Sans MS"));
         project.Options.Font.setPixelSize(19);
-        project.Bubbles.push_back({1, 1, 20, 20, 30, 25, true, QByteArray("gut")});
+        project.Bubbles.push_back({{1, 1, 20, 20, 30, 25}, std::string("gut")});
         const QString soundPath = dir.filePath(QStringLiteral("gut.plauderwolke"));
         QVERIFY(WriteProjectFile(soundPath, picture, project, nullptr));
         deldib(picture);

@@ -57,12 +57,13 @@ QImage compose(const TDib& picture, const TProject& project)
     TBubble* current = nullptr;
     TDynaArray list(sizeof(TBubble), reinterpret_cast<void**>(&current));
     std::vector<std::unique_ptr<char[]>> texts;
-    for (const TProjectBubble& b : project.Bubbles) {
+    for (const TKeptBubble& b : project.Bubbles) {
         auto* bubble = static_cast<TBubble*>(list.Add());
-        *bubble = TBubble{b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY, nullptr};
-        if (b.HasText) {
-            texts.emplace_back(new char[b.Text.size() + 1]);
-            std::memcpy(texts.back().get(), b.Text.constData(), std::size_t(b.Text.size()) + 1);
+        const TBubbleShape& s = b.Shape;
+        *bubble = TBubble{s.Left, s.Top, s.Right, s.Bottom, s.TipX, s.TipY, nullptr};
+        if (b.Text) {
+            texts.emplace_back(new char[b.Text->size() + 1]);
+            std::memcpy(texts.back().get(), b.Text->c_str(), b.Text->size() + 1);
             bubble->Text = texts.back().get();
         }
     }
@@ -93,9 +94,9 @@ TProject sampleProject()
     o.Font.setWeight(QFont::Bold);
     o.Font.setItalic(true);
     o.Font.setUnderline(true);
-    p.Bubbles.push_back({4, 3, 40, 22, 50, 30, true, QByteArray("Grüße\r\nzwei Zeilen")});
-    p.Bubbles.push_back({60, 28, 20, 8, 5, 29, true, QByteArray()}); // dragged backwards, emptied text
-    p.Bubbles.push_back({30, 10, 31, 11, 30, 10, false, QByteArray()}); // text never entered
+    p.Bubbles.push_back({{4, 3, 40, 22, 50, 30}, std::string("Grüße\r\nzwei Zeilen")});
+    p.Bubbles.push_back({{60, 28, 20, 8, 5, 29}, std::string()}); // dragged backwards, emptied text
+    p.Bubbles.push_back({{30, 10, 31, 11, 30, 10}, std::nullopt}); // text never entered
     return p;
 }
 
@@ -205,12 +206,12 @@ TEST_F(ProjectFileTest, RoundTripRestoresPicturesBubblesAndOptionsPixelForPixel)
         EXPECT_EQ(o.Font, project.Options.Font);
         ASSERT_EQ(back.Content.Bubbles.size(), project.Bubbles.size());
         for (std::size_t i = 0; i < project.Bubbles.size(); ++i) {
-            const TProjectBubble& a = project.Bubbles[i];
-            const TProjectBubble& b = back.Content.Bubbles[i];
+            const TBubbleShape& a = project.Bubbles[i].Shape;
+            const TBubbleShape& b = back.Content.Bubbles[i].Shape;
             EXPECT_EQ(std::vector<int>({b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY}),
                       std::vector<int>({a.Left, a.Top, a.Right, a.Bottom, a.TipX, a.TipY}));
-            EXPECT_EQ(b.HasText, a.HasText);
-            EXPECT_EQ(b.Text, a.Text);
+            EXPECT_EQ(back.Content.Bubbles[i].Text.has_value(), project.Bubbles[i].Text.has_value());
+            EXPECT_EQ(back.Content.Bubbles[i].Text, project.Bubbles[i].Text);
         }
 
         // The composed views are the same, pixel for pixel.
@@ -249,9 +250,9 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
     QByteArray manyBubbles = EncodeProject(none, size);
     manyBubbles.replace(manyBubbles.size() - 4, 4, QByteArray("\x7F\xFF\xFF\xFF", 4));
     TProject badText = project;
-    badText.Bubbles[0].Text = QByteArray("gr\xC3\x28n");
+    badText.Bubbles[0].Text = std::string("gr\xC3\x28n");
     TProject zeroInText = project;
-    zeroInText.Bubbles[1].Text = QByteArray("a\0b", 3);
+    zeroInText.Bubbles[1].Text = std::string("a\0b", 3);
     TProject wrongSize = project;
     QByteArray flipped = sound;
     flipped[8 + 25 + 8 + 20] = char(flipped[8 + 25 + 8 + 20] ^ 0x01); // inside the project data
