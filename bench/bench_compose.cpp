@@ -102,11 +102,10 @@ void BM_ComposeView(benchmark::State& state)
         std::free(current->Text);
 }
 
-void BM_Memcpy(benchmark::State& state)
+// Copies the bytes of one frame into another, both made as the view makes
+// its buffer, at every iteration.
+void copyFrames(benchmark::State& state, int width, int height)
 {
-    // Two frames made as the view makes its buffer.
-    const int width = kWidth * static_cast<int>(state.range(0)) / 100;
-    const int height = kHeight * static_cast<int>(state.range(0)) / 100;
     QImage from = platform::NewFrameImage(width, height, QImage::Format_RGB32);
     QImage to = platform::NewFrameImage(width, height, QImage::Format_RGB32);
     from.fill(0xFF102030u);
@@ -116,6 +115,13 @@ void BM_Memcpy(benchmark::State& state)
         benchmark::DoNotOptimize(to.constBits());
         benchmark::ClobberMemory();
     }
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    // The whole view at the zoom.
+    const int zoom = static_cast<int>(state.range(0));
+    copyFrames(state, kWidth * zoom / 100, kHeight * zoom / 100);
 }
 
 // The visible part of the view: 1280 x 900 pixels.
@@ -237,15 +243,7 @@ void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
 // view makes its buffer.
 void BM_ViewMemcpy(benchmark::State& state)
 {
-    QImage from = platform::NewFrameImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
-    QImage to = platform::NewFrameImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
-    from.fill(0xFF102030u);
-    to.fill(0xFF000000u);
-    for (auto _ : state) {
-        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(to.sizeInBytes()));
-        benchmark::DoNotOptimize(to.constBits());
-        benchmark::ClobberMemory();
-    }
+    copyFrames(state, kFrameWidth, kFrameHeight);
 }
 
 void registerViewBenchmarks()
