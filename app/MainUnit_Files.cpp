@@ -473,10 +473,12 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
     Font = o.Font;
     FontColor = o.FontColor;
 
+    // The bubbles belong to the opening's step: one undo takes the whole
+    // project away.
     for (const TKeptBubble& kept : Reading.Content.Bubbles) {
         if (!InsertBubble(*FBubbles, BubbleCount(*FBubbles), kept))
             break; // the list could not grow and has said so
-        NoteBubblePlaced(); // undone one by one, then the opening itself
     }
+    UpdateUndoButtons();
     PaintBox1Paint(this);
 }

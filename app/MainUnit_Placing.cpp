@@ -115,6 +115,9 @@ bool TMainForm::EndPlacingAtLast()
 
 void TMainForm::DelBtnClick(QObject*)
 {
+    // A drag of the edit mode ends first, so that it neither outlives the
+    // bubble it holds nor loses its step.
+    EndEditDrag();
     if (FBubbles->Count == 0)
         return;
     const bool wasPlacing = EndPlacingAtLast();
@@ -125,6 +128,7 @@ void TMainForm::DelBtnClick(QObject*)
 
 void TMainForm::EditLastBtnClick(QObject*)
 {
+    EndEditDrag();
     if (FBubbles->Count == 0)
         return;
     const bool wasPlacing = EndPlacingAtLast();

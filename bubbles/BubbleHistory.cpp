@@ -165,13 +165,18 @@ THistoryResult TBubbleHistory::Apply(TStep& Step, bool Forward, TDib& Picture, T
             MoveBubble(List, order->To, order->From);
         result.Index = Forward ? order->To : order->From;
     } else if (auto* opened = std::get_if<TOpened>(&Step)) {
+        // Both ways the same: the page shown and the page kept change places,
+        // each with its picture and its bubbles.
+        std::vector<TKeptBubble> shown;
+        shown.reserve(static_cast<std::size_t>(BubbleCount(List)));
+        for (int i = 0; i < BubbleCount(List); ++i)
+            shown.push_back(KeepBubble(BubbleAt(List, i)));
         ClearBubbles(List);
-        if (!Forward) {
-            for (std::size_t i = 0; i < opened->Bubbles.size(); ++i) {
-                if (!InsertBubble(List, static_cast<int>(i), opened->Bubbles[i]))
-                    break;
-            }
+        for (std::size_t i = 0; i < opened->Bubbles.size(); ++i) {
+            if (!InsertBubble(List, static_cast<int>(i), opened->Bubbles[i]))
+                break;
         }
+        opened->Bubbles = std::move(shown);
         std::swap(Picture, opened->Picture);
         result.PictureChanged = true;
     }

@@ -2,10 +2,10 @@
 // The undo history of the bubbles: every change is kept as what it changed
 // (a bubble placed or removed with its text, a text replaced, a box and tip
 // moved, a place in the drawing order), so a step costs a few dozen bytes
-// and its texts. Opening a picture is a step too: it keeps the picture that
-// is not shown (the old one until the step is undone, the new one after)
-// and the bubbles of the old picture; the steps before it are dropped, so
-// the history never holds more than that one picture.
+// and its texts. Opening a picture or a project is one step too: it keeps
+// the page that is not shown, picture and bubbles (the old page until the
+// step is undone, the opened one after it); the steps before it are
+// dropped, so the history never holds more than that one picture.
 //
 // The history only records: the owner makes each change and then tells the
 // history. Undo and Redo make the change themselves on the list (and the
@@ -50,6 +50,9 @@ public:
     // A new picture is about to replace OldPicture, whose bubbles are the
     // first KeptCount of the list. The history takes OldPicture over and
     // releases it (deldib) once no step needs it; earlier steps are dropped.
+    // Bubbles that come with the new picture (those of a project) belong to
+    // this step: undoing it takes them away with the picture, redoing it
+    // brings them back.
     void PictureReplacing(const TDib& OldPicture, const TDynaArray& List, int KeptCount);
 
     bool CanUndo() const { return FDone > 0; }
@@ -88,7 +91,7 @@ private:
     };
     struct TOpened {
         TDib Picture;                     // the picture not shown now
-        std::vector<TKeptBubble> Bubbles; // the bubbles of the old picture
+        std::vector<TKeptBubble> Bubbles; // the bubbles that belong to it
     };
     using TStep = std::variant<TPlaced, TRemoved, TText, TShape, TOrder, TOpened>;
 

@@ -36,16 +36,26 @@ TGrab TBubbleSelection::Press(const TDynaArray& List, const TViewOptions& Option
     FSelected = FGrab.Index;
     if (FGrab.Kind != TGrabKind::None) {
         FOriginal = ShapeOf(BubbleAt(List, FGrab.Index));
+        FWritten = FOriginal;
         FPressX = ViewToPicture(Point.X, Options.Zoom);
         FPressY = ViewToPicture(Point.Y, Options.Zoom);
     }
     return FGrab;
 }
 
+bool TBubbleSelection::DraggedBubbleInPlace(const TDynaArray& List) const
+{
+    return FGrab.Index >= 0 && FGrab.Index < BubbleCount(List) && ShapeOf(BubbleAt(List, FGrab.Index)) == FWritten;
+}
+
 bool TBubbleSelection::Drag(TDynaArray& List, std::int32_t Zoom, TViewPoint Point)
 {
     if (!Dragging())
         return false;
+    if (!DraggedBubbleInPlace(List)) {
+        FGrab = {};
+        return false;
+    }
     const std::int32_t dx = ViewToPicture(Point.X, Zoom) - FPressX;
     const std::int32_t dy = ViewToPicture(Point.Y, Zoom) - FPressY;
     const TBubbleShape shape = DraggedShape(FOriginal, FGrab, dx, dy);
@@ -53,15 +63,18 @@ bool TBubbleSelection::Drag(TDynaArray& List, std::int32_t Zoom, TViewPoint Poin
     if (ShapeOf(bubble) == shape)
         return false;
     SetShape(bubble, shape);
+    FWritten = shape;
     return true;
 }
 
 std::optional<TShapeChange> TBubbleSelection::Release(const TDynaArray& List)
 {
     const TGrab grab = FGrab;
-    FGrab = {};
-    if (grab.Kind == TGrabKind::None)
+    if (grab.Kind == TGrabKind::None || !DraggedBubbleInPlace(List)) {
+        FGrab = {};
         return std::nullopt;
+    }
+    FGrab = {};
     const TBubbleShape now = ShapeOf(BubbleAt(List, grab.Index));
     if (now == FOriginal)
         return std::nullopt;

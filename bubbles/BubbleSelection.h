@@ -31,9 +31,12 @@ public:
     // selection) and begins dragging the part taken. Zoom is the zoom now.
     TGrab Press(const TDynaArray& List, const TViewOptions& Options, std::int32_t PenWidth, TViewPoint Point);
     // The pointer at the view point while dragging: the grabbed part follows.
-    // True when the bubble changed.
+    // True when the bubble changed. A drag whose bubble is no longer where
+    // it was, with the shape the drag gave it (removed, or the list changed
+    // under it), ends without writing anything.
     bool Drag(TDynaArray& List, std::int32_t Zoom, TViewPoint Point);
-    // Ends the drag; the change it made, if any.
+    // Ends the drag; the change it made, if any (none when the dragged
+    // bubble is no longer in its place).
     std::optional<TShapeChange> Release(const TDynaArray& List);
     bool Dragging() const { return FGrab.Kind != TGrabKind::None; }
     const TGrab& Grabbed() const { return FGrab; }
@@ -42,9 +45,14 @@ public:
     std::optional<TShapeChange> Nudge(TDynaArray& List, std::int32_t Dx, std::int32_t Dy);
 
 private:
+    // Whether the dragged bubble is still at its index with the shape the
+    // drag gave it.
+    bool DraggedBubbleInPlace(const TDynaArray& List) const;
+
     int FSelected = -1;
     TGrab FGrab;
     TBubbleShape FOriginal;
+    TBubbleShape FWritten; // the shape the drag last gave its bubble
     std::int32_t FPressX = 0; // the press point in picture pixels
     std::int32_t FPressY = 0;
 };

@@ -3,6 +3,7 @@
 // keys typed once the dialog has the keyboard, into its window.
 #include "MainFormTestSupport.h"
 #include "ModalAnswer.h"
+#include "TBitBtnXP.h"
 #include "TFileDialog.h"
 #include "TextFUnit.h"
 
@@ -82,17 +83,59 @@ inline ModalAnswer::Answer enterText(const QString& text)
     };
 }
 
-// Drags a body from (x1, y1) to (x2, y2) and clicks the tip at (tx, ty), all
-// in view pixels; the text dialog gets the text.
-inline void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
+// Answers the text dialog as a user does: selects what the memo holds, types
+// the text over it (Return for each "\n"; keys beyond ASCII arrive with their
+// text only, as a keyboard layout delivers them) and clicks OK, or closes the
+// dialog with its close box. Shown, when given, gets the memo's text as the
+// dialog showed it. Any other dialog is closed.
+inline ModalAnswer::Answer typeText(const QString& text, QString* shown = nullptr, bool withOk = true)
+{
+    return [text, shown, withOk](QWidget* dialog) {
+        if (dialog != TextForm) {
+            dialog->close();
+            return;
+        }
+        if (shown != nullptr)
+            *shown = TextForm->Memo1->toPlainText();
+        TextForm->Memo1->selectAll();
+        QTest::keyClick(TextForm->Memo1, Qt::Key_Delete);
+        for (const QChar c : text) {
+            if (c == u'\n') {
+                QTest::keyClick(TextForm->Memo1, Qt::Key_Return);
+            } else if (c.unicode() < 128) {
+                QTest::keyClicks(TextForm->Memo1, QString(c));
+            } else {
+                QTest::sendKeyEvent(QTest::Press, TextForm->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, TextForm->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+        if (withOk)
+            QTest::mouseClick(TextForm->BitBtn1, Qt::LeftButton);
+        else
+            TextForm->close();
+    };
+}
+
+// Places a bubble as a user does, with real mouse input through the main
+// window: drags its body from From to To with the left button, clicks its
+// tip at Tip (view pixels) and types the text into the text dialog, which
+// must appear exactly once.
+inline void placeBubble(QPoint from, QPoint to, QPoint tip, const QString& text)
 {
     QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(x1, y1));
-    QTest::mouseMove(window, inWindow(x2, y2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(x2, y2));
-    QTest::mouseMove(window, inWindow(tx, ty));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tx, ty));
-    ModalAnswer reply(enterText(text));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tx, ty));
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from.x(), from.y()));
+    QTest::mouseMove(window, inWindow((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+    QTest::mouseMove(window, inWindow(to.x(), to.y()));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(to.x(), to.y()));
+    QTest::mouseMove(window, inWindow(tip.x(), tip.y()));
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tip.x(), tip.y()));
+    ModalAnswer reply(typeText(text));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tip.x(), tip.y()));
     QVERIFY(reply.Seen());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+inline void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
+{
+    placeBubble(QPoint(x1, y1), QPoint(x2, y2), QPoint(tx, ty), text);
 }

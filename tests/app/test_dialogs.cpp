@@ -96,24 +96,6 @@ QString writePicture(const QString& path, QSize size)
     return path;
 }
 
-// Drags a bubble's body, clicks its tip and gives it the text.
-void placeBubble(QPoint from, QPoint to, QPoint tip, const QString& text)
-{
-    QWindow* window = MainForm->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from.x(), from.y()));
-    QTest::mouseMove(window, inWindow(to.x(), to.y()));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(to.x(), to.y()));
-    QTest::mouseMove(window, inWindow(tip.x(), tip.y()));
-    AnswerEvery answer([text](QWidget* dialog) {
-        if (dialog == TextForm)
-            TextForm->Memo1->setPlainText(text);
-        dialog->close();
-    });
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(tip.x(), tip.y()));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(tip.x(), tip.y()));
-    QCOMPARE(answer.Count(), 1);
-}
-
 // The body of the bubbles the font tests place, and the part of it where
 // its text lies, clear of the outline.
 const QPoint BodyFrom(20, 20), BodyTo(300, 180), Tip(310, 195);

@@ -63,34 +63,6 @@ void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
     QTest::keyClick(window(), k, modifiers);
 }
 
-// Types the text into the text dialog and confirms it with OK.
-ModalAnswer::Answer typeText(const QString& text, QString* shown = nullptr)
-{
-    return [text, shown](QWidget* dialog) {
-        if (dialog != TextForm) {
-            dialog->close();
-            return;
-        }
-        if (shown != nullptr)
-            *shown = TextForm->Memo1->toPlainText();
-        TextForm->Memo1->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(TextForm->Memo1, Qt::Key_Delete);
-        else
-            QTest::keyClicks(TextForm->Memo1, text);
-        QTest::mouseClick(TextForm->BitBtn1, Qt::LeftButton);
-    };
-}
-
-void placeBubble(QPoint from, QPoint to, QPoint tip, const QString& text)
-{
-    drag(from, to);
-    move(tip);
-    ModalAnswer reply(typeText(text));
-    click(tip);
-    QVERIFY(reply.Seen());
-}
-
 const TBubble& bubble(int i)
 {
     return BubbleAt(*MainForm->FBubbles, i);

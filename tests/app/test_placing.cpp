@@ -1,5 +1,6 @@
 // Placing bubbles with the mouse, deleting and editing the last one.
 #include "AppTestMain.h"
+#include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "Allocation.h"
 #include "MainUnit.h"
@@ -53,47 +54,6 @@ struct Box {
 Box boxOf(const TBubble& b)
 {
     return {b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY};
-}
-
-// Types the text into the dialog's memo (lines separated by "\n") and
-// closes the dialog with OK or with its close box.
-ModalAnswer::Answer typeAndClose(const QString& text, bool withOk = true)
-{
-    return [text, withOk](QWidget* dialog) {
-        if (dialog != TextForm) {
-            dialog->close();
-            return;
-        }
-        for (const QChar c : text) {
-            if (c == u'\n') {
-                QTest::keyClick(TextForm->Memo1, Qt::Key_Return);
-            } else if (c.unicode() < 128) {
-                QTest::keyClicks(TextForm->Memo1, QString(c));
-            } else {
-                // Keys beyond ASCII arrive with their text only, as a keyboard
-                // layout delivers them.
-                QTest::sendKeyEvent(QTest::Press, TextForm->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
-                QTest::sendKeyEvent(QTest::Release, TextForm->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
-        if (withOk)
-            QTest::mouseClick(TextForm->BitBtn1, Qt::LeftButton);
-        else
-            TextForm->close();
-    };
-}
-
-// A whole bubble: drag from (x1, y1) to (x2, y2), click the tip, type.
-void placeBubble(int x1, int y1, int x2, int y2, int tx, int ty, const QString& text)
-{
-    press(x1, y1);
-    move(x2, y2);
-    release(x2, y2);
-    move(tx, ty);
-    ModalAnswer reply(typeAndClose(text));
-    press(tx, ty);
-    release(tx, ty);
-    QVERIFY(reply.Seen());
 }
 
 // Escape pressed in the main window, in the control that has the focus.
@@ -194,7 +154,7 @@ void TestPlacing::exampleAt200Percent()
         memoFocused = TextForm->focusWidget() == TextForm->Memo1;
         redrawsAtDialog = redrawn.count();
         atDialog = boxOf(bubble(0));
-        typeAndClose(QStringLiteral("Hallo"))(dialog);
+        typeText(QStringLiteral("Hallo"))(dialog);
     });
     release(80, 60);
     QVERIFY(reply.Seen());
@@ -262,7 +222,7 @@ void TestPlacing::anyButtonAnyModifier()
     QCOMPARE(boxOf(bubble(0)), (Box{10, 20, 30, 40, 30, 40}));
     QVERIFY(MainForm->FAwaitingTip);
     move(50, 60);
-    ModalAnswer reply(typeAndClose(QStringLiteral("Tasten")));
+    ModalAnswer reply(typeText(QStringLiteral("Tasten")));
     press(50, 60, b, k);
     release(50, 60, b, k);
     QVERIFY(reply.Seen());
@@ -305,7 +265,7 @@ void TestPlacing::zoomReadAtEachEvent()
     QCOMPARE(boxOf(bubble(0)), (Box{26, 26, 66, 66, 40, 60}));
     setZoom(200);
     QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(640, 400));
-    ModalAnswer reply(typeAndClose(QStringLiteral("Zoom")));
+    ModalAnswer reply(typeText(QStringLiteral("Zoom")));
     press(90, 30);
     release(90, 30);
     QVERIFY(reply.Seen());
@@ -323,7 +283,7 @@ void TestPlacing::closeBoxStoresText()
         QTest::keyClick(TextForm->Memo1, Qt::Key_Escape);
         openAfterEscape = TextForm->isVisible();
         countAfterEscape = count();
-        typeAndClose(QStringLiteral("Per Kreuz"), false)(dialog);
+        typeText(QStringLiteral("Per Kreuz"), nullptr, false)(dialog);
     });
     press(60, 60);
     release(60, 60);
@@ -338,7 +298,7 @@ void TestPlacing::emptyMemoStoresEmptyText()
 {
     press(10, 10);
     release(40, 30);
-    ModalAnswer reply(typeAndClose(QString()));
+    ModalAnswer reply(typeText(QString()));
     press(60, 60);
     release(60, 60);
     QVERIFY(reply.Seen());
@@ -425,7 +385,7 @@ void TestPlacing::editLastWhileAwaitingTip()
     bool memoEmpty = false;
     ModalAnswer reply([&](QWidget* dialog) {
         memoEmpty = TextForm->Memo1->toPlainText().isEmpty();
-        typeAndClose(QStringLiteral("Neu"))(dialog);
+        typeText(QStringLiteral("Neu"))(dialog);
     });
     QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);

@@ -234,6 +234,43 @@ TEST(Selection, PressElsewhereClearsAndDragsNothing)
     EXPECT_EQ(list.shape(0), (TBubbleShape{20, 20, 60, 50, 80, 90}));
 }
 
+TEST(Selection, DragWhoseBubbleWasTakenAwayWritesNothing)
+{
+    // The drag holds the second of two bubbles; then the list changes under
+    // it: the bubble removed (a shorter list), or another bubble in its place.
+    struct Case {
+        const char* name;
+        bool removeDragged; // else: the first bubble removed, the other moves down
+    };
+    for (const Case c : {Case{"dragged removed", true}, Case{"another in its place", false}}) {
+        List list({{0, 0, 10, 10, 20, 20}, {100, 100, 140, 130, 150, 150}, {200, 0, 220, 20, 230, 30}});
+        TBubbleSelection selection;
+        ASSERT_EQ(selection.Press(list.array, atZoom(100), 1, {120, 115}).Kind, TGrabKind::Body) << c.name;
+        EXPECT_TRUE(selection.Drag(list.array, 100, {125, 115})) << c.name;
+        const TBubbleShape third = list.shape(2);
+        if (c.removeDragged) {
+            RemoveBubble(list.array, 1);
+            RemoveBubble(list.array, 1);
+        } else {
+            RemoveBubble(list.array, 0);
+        }
+        const std::vector<TBubbleShape> left = [&] {
+            std::vector<TBubbleShape> shapes;
+            for (int i = 0; i < BubbleCount(list.array); ++i)
+                shapes.push_back(list.shape(i));
+            return shapes;
+        }();
+        EXPECT_FALSE(selection.Drag(list.array, 100, {160, 140})) << c.name;
+        EXPECT_FALSE(selection.Dragging()) << c.name;
+        EXPECT_FALSE(selection.Release(list.array).has_value()) << c.name;
+        for (int i = 0; i < BubbleCount(list.array); ++i)
+            EXPECT_EQ(list.shape(i), left[static_cast<std::size_t>(i)]) << c.name;
+        if (!c.removeDragged) {
+            EXPECT_EQ(list.shape(1), third) << c.name;
+        }
+    }
+}
+
 TEST(Selection, NudgeAndFit)
 {
     List list({{20, 20, 60, 50, 80, 90}, {0, 0, 5, 5, 9, 9}});

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,14 @@ public:
         history.PictureReplacing(picture, list, BubbleCount(list) - (placing ? 1 : 0));
         picture = newdib(2, 2, 24, nullptr, 0);
         ClearBubbles(list);
+    }
+    // Opens a project: a new 2 × 2 picture that comes with its own bubbles,
+    // one "text@left" for each.
+    void openProject(const std::vector<std::pair<const char*, int>>& bubbles)
+    {
+        open();
+        for (const auto& [text, left] : bubbles)
+            InsertBubble(list, BubbleCount(list), {{left, 0, left + 10, 10, left, 20}, TKeptText(text)});
     }
     THistoryResult undo() { return history.Undo(picture, list); }
     THistoryResult redo() { return history.Redo(picture, list); }
@@ -298,6 +307,54 @@ TEST(History, OpeningKeepsTheOldPictureAndItsBubbles)
     EXPECT_EQ(scene.shown(), "A@11 B@20");
     scene.undo();
     EXPECT_EQ(scene.shown(), "A@10 B@20");
+}
+
+TEST(History, OpeningAProjectIsOneStepWithItsBubbles)
+{
+    Scene scene;
+    scene.place("A", 10);
+    const std::uint8_t* const oldBits = scene.picture.Bits;
+    scene.openProject({{"X", 1}, {"Y", 2}, {"Z", 3}});
+    const std::uint8_t* const projectBits = scene.picture.Bits;
+    EXPECT_EQ(scene.shown(), "X@1 Y@2 Z@3");
+    EXPECT_EQ(scene.history.UndoCount(), 1u);
+    scene.place("P", 40);
+
+    scene.undo();
+    EXPECT_EQ(scene.shown(), "X@1 Y@2 Z@3");
+    // One step takes the whole project away and brings the old page back.
+    EXPECT_TRUE(scene.undo().PictureChanged);
+    EXPECT_EQ(scene.shown(), "A@10");
+    EXPECT_EQ(scene.picture.Bits, oldBits);
+    EXPECT_FALSE(scene.history.CanUndo());
+
+    EXPECT_TRUE(scene.redo().PictureChanged);
+    EXPECT_EQ(scene.shown(), "X@1 Y@2 Z@3");
+    EXPECT_EQ(scene.picture.Bits, projectBits);
+    scene.redo();
+    EXPECT_EQ(scene.shown(), "X@1 Y@2 Z@3 P@40");
+}
+
+TEST(History, OpeningAProjectLargerThanTheLimitStaysUndoable)
+{
+    // More bubbles than the history keeps steps: the opening is still there.
+    PBubble current = nullptr;
+    TDynaArray list{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+    TDib picture = newdib(4, 4, 24, nullptr, 0);
+    const std::uint8_t* const oldBits = picture.Bits;
+    TBubbleHistory history(10);
+    history.PictureReplacing(picture, list, 0);
+    picture = newdib(2, 2, 24, nullptr, 0);
+    for (int i = 0; i < 25; ++i)
+        InsertBubble(list, i, {{i, 0, i + 10, 10, i, 20}, TKeptText("b")});
+    EXPECT_TRUE(history.Undo(picture, list).PictureChanged);
+    EXPECT_EQ(BubbleCount(list), 0);
+    EXPECT_EQ(picture.Bits, oldBits);
+    history.Redo(picture, list);
+    EXPECT_EQ(BubbleCount(list), 25);
+    ClearBubbles(list);
+    history.Clear();
+    deldib(picture);
 }
 
 TEST(History, OpeningWhilePlacingLeavesTheUnfinishedBubbleOut)
