@@ -23,7 +23,10 @@ QIcon TBitBtnXP::KindGlyph(TBitBtnKind kind, const QStyle* style)
     case bkCancel:
         return style->standardIcon(QStyle::SP_DialogCancelButton);
     case bkHelp:
-        return style->standardIcon(QStyle::SP_DialogHelpButton);
+        // The question mark that stands for help. The style's picture for a
+        // dialog's help button is a life buoy, which at a button's 16 pixels
+        // reads as a grey square with red corners, like a sign of an error.
+        return style->standardIcon(QStyle::SP_TitleBarContextHelpButton);
     case bkCustom:
         break;
     }

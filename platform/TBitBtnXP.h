@@ -1,6 +1,7 @@
 #pragma once
 // A push button with a picture. Its kind chooses a standard picture of the
-// style (OK, cancel, help); custom buttons take the picture they are given.
+// style (OK, cancel, the question mark of help); custom buttons take the
+// picture they are given.
 #include <QIcon>
 #include <QPushButton>
 

@@ -3,9 +3,13 @@
 #include "TShape.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPair>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+
+#include <algorithm>
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -15,7 +19,44 @@ private slots:
     void shapeReportsEveryButton();
     void shapePaintsItsColour();
     void bitBtnKinds();
+    void helpButtonShowsAQuestionMark();
 };
+
+namespace {
+
+// The rows of the picture that hold ink (pixels more opaque than not),
+// as runs of neighbouring rows: {first, last}.
+QList<QPair<int, int>> inkedRowRuns(const QImage& image)
+{
+    QList<QPair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qAlpha(image.pixel(x, y)) >= 128;
+        if (!inked)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == y - 1)
+            runs.last().second = y;
+        else
+            runs.append({y, y});
+    }
+    return runs;
+}
+
+// The columns that hold ink in the rows [top, bottom]: {first, last}.
+QPair<int, int> inkedColumns(const QImage& image, int top, int bottom)
+{
+    QPair<int, int> columns(image.width(), -1);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) >= 128)
+                columns = {std::min(columns.first, x), std::max(columns.second, x)};
+        }
+    }
+    return columns;
+}
+
+} // namespace
 
 void TestWidgets::shapeReportsEveryButton_data()
 {
@@ -73,7 +114,6 @@ void TestWidgets::bitBtnKinds()
     TBitBtnXP help(bkHelp, QStringLiteral("Hilfe"));
     QVERIFY(sameIcon(ok.icon(), style->standardIcon(QStyle::SP_DialogOkButton)));
     QVERIFY(sameIcon(cancel.icon(), style->standardIcon(QStyle::SP_DialogCancelButton)));
-    QVERIFY(sameIcon(help.icon(), style->standardIcon(QStyle::SP_DialogHelpButton)));
     QCOMPARE(ok.text(), QStringLiteral("OK"));
     for (const TBitBtnXP* button : {&ok, &cancel, &help}) {
         QVERIFY(!button->isDefault());
@@ -86,6 +126,41 @@ void TestWidgets::bitBtnKinds()
     custom.SetGlyph(open);
     QCOMPARE(custom.Kind(), bkCustom);
     QVERIFY(sameIcon(custom.icon(), open));
+}
+
+void TestWidgets::helpButtonShowsAQuestionMark()
+{
+    TBitBtnXP help(bkHelp, QStringLiteral("Hilfe"));
+    QVERIFY(!help.icon().isNull());
+    // The picture as the button draws it, at its size.
+    const QSize size = help.iconSize();
+    const QImage picture = help.icon().pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), size);
+
+    // A question mark: a hook above a dot, with a gap between them, and the
+    // dot a small one in the middle.
+    const QList<QPair<int, int>> runs = inkedRowRuns(picture);
+    QCOMPARE(runs.size(), 2);
+    const auto [hookTop, hookBottom] = runs.first();
+    const auto [dotTop, dotBottom] = runs.last();
+    QVERIFY2(hookBottom - hookTop > 2 * (dotBottom - dotTop), "the hook is the taller part");
+    const auto [dotLeft, dotRight] = inkedColumns(picture, dotTop, dotBottom);
+    QVERIFY(dotRight - dotLeft + 1 <= size.width() / 3);
+    const int middle = (dotLeft + dotRight) / 2;
+    QVERIFY(middle >= size.width() / 3 && middle < size.width() * 2 / 3);
+    // The hook is wider at its top than its stem is at its bottom.
+    const auto [topLeft, topRight] = inkedColumns(picture, hookTop, hookTop + 2);
+    const auto [stemLeft, stemRight] = inkedColumns(picture, hookBottom, hookBottom);
+    QVERIFY(topRight - topLeft > stemRight - stemLeft);
+
+    // Nothing red: red corners on grey read as the sign of an error.
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            QVERIFY2(qAlpha(p) < 128 || qRed(p) < qGreen(p) + 60,
+                     qPrintable(QStringLiteral("red at %1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestWidgets)
