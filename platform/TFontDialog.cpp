@@ -105,10 +105,14 @@ void TFontDialog::done(int result)
 
 void TFontDialog::ShowColourInSample()
 {
-    // The sample text is the one line edit inside a group of the dialog.
+    // The sample text is the one line edit inside a group of the dialog. It
+    // stands on white, as the text stands in a bubble of the first fill
+    // colour, whatever colours the desktop gives text fields: black text on
+    // a dark theme's field would hardly be seen.
     for (QGroupBox* group : findChildren<QGroupBox*>()) {
         for (QLineEdit* sample : group->findChildren<QLineEdit*>()) {
             QPalette colours = sample->palette();
+            colours.setColor(QPalette::Base, Qt::white);
             colours.setColor(QPalette::Text, CurrentColor());
             sample->setPalette(colours);
         }
