@@ -5,9 +5,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +25,16 @@ bool belongsTo(const QWidget* widget, const QWidget* dialog)
             return true;
     }
     return false;
+}
+
+// Whether the file's name is longer than its folder's file system allows
+// (counted in bytes, as the file system counts). False when the folder's
+// limit is unknown, as for a folder that does not exist.
+bool longerThanItsFolderAllows(const QString& path)
+{
+    const QFileInfo file(path);
+    const long limit = pathconf(QFile::encodeName(file.path()).constData(), _PC_NAME_MAX);
+    return limit >= 0 && QFile::encodeName(file.fileName()).size() > limit;
 }
 
 } // namespace
@@ -46,6 +61,12 @@ QAbstractItemView* TFileDialog::CompletionList() const
 void TFileDialog::showEvent(QShowEvent* event)
 {
     QFileDialog::showEvent(event);
+    // The button is made anew whenever the accept mode is set.
+    if (QPushButton* button = AcceptButton()) {
+        button->installEventFilter(this);
+        if (!button->isEnabled() && TypedNameTooLong())
+            button->setEnabled(true);
+    }
     QLineEdit* edit = FileNameEdit();
     if (edit == nullptr)
         return;
@@ -81,17 +102,66 @@ void TFileDialog::ClosePopups()
     }
 }
 
+QPushButton* TFileDialog::AcceptButton() const
+{
+    const auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (buttons == nullptr)
+        return nullptr;
+    return buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+}
+
+bool TFileDialog::TypedNameTooLong() const
+{
+    const QLineEdit* edit = FileNameEdit();
+    if (fileMode() != AnyFile || edit == nullptr || edit->text().isEmpty())
+        return false;
+    const QStringList files = selectedFiles();
+    return files.size() == 1 && !QFileInfo::exists(files.first()) && longerThanItsFolderAllows(files.first());
+}
+
+bool TFileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's dialog greys its accept button for a name longer than the folder
+    // allows, and its accept does nothing then: the dialog would stay open
+    // without a word. The name is taken instead; writing the file then tells
+    // the user why it failed.
+    if (event->type() == QEvent::EnabledChange && watched == AcceptButton()) {
+        auto* button = static_cast<QPushButton*>(watched);
+        if (!button->isEnabled() && TypedNameTooLong())
+            button->setEnabled(true);
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
+
 void TFileDialog::accept()
 {
     QLineEdit* edit = FileNameEdit();
-    if (FNameRule && edit != nullptr && !edit->text().isEmpty()) {
+    if (edit != nullptr && !edit->text().isEmpty()) {
         const QString typed = edit->text();
-        // A folder's name opens the folder, as it always does.
-        if (!QFileInfo(QDir(directory()).filePath(typed)).isDir()) {
+        const QFileInfo typedPath(QDir(directory()).filePath(typed));
+        if (typedPath.isDir()) {
+            // A folder's name opens the folder, and the field is emptied
+            // for the name of a file in it: Qt's dialog would leave the
+            // folder's name there, to have the next typed name added to it,
+            // and would save under a folder's name that ends in a slash as
+            // a hidden file inside it, named by the default suffix.
+            setDirectory(typedPath.absoluteFilePath());
+            edit->clear();
+            return;
+        }
+        if (FNameRule) {
             const QString name = FNameRule(typed, selectedNameFilter());
             if (name != typed)
                 edit->setText(name);
         }
+    }
+    if (TypedNameTooLong()) {
+        // Taken as it is (see eventFilter).
+        const QStringList files = selectedFiles();
+        emit filesSelected(files);
+        emit fileSelected(files.first());
+        QDialog::accept();
+        return;
     }
     QFileDialog::accept();
 }

@@ -9,13 +9,17 @@
 //   arrive, and take the next click;
 // - sizes and dates in the file list are written in the program's locale;
 // - a name rule, where one is set, completes the typed name before the
-//   dialog takes it (and asks whether an existing file may be replaced).
+//   dialog takes it (and asks whether an existing file may be replaced);
+// - a typed folder's name opens the folder and empties the name field;
+// - a name longer than its folder allows is taken, so that the attempt to
+//   write the file reports why it fails (Qt's dialog refuses it silently).
 #include <QFileDialog>
 
 #include <functional>
 
 class QAbstractItemView;
 class QLineEdit;
+class QPushButton;
 
 class TFileDialog : public QFileDialog {
     Q_OBJECT
@@ -38,9 +42,15 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ClosePopups();
+    // The Open or Save button, null if this Qt has none.
+    QPushButton* AcceptButton() const;
+    // Whether the name field names one file that does not exist and whose
+    // name is longer than its folder allows.
+    bool TypedNameTooLong() const;
 
     TNameRule FNameRule;
 };

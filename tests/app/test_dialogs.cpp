@@ -143,6 +143,10 @@ private slots:
     void typedNamesOneAfterAnother();
     void dialogsAreQtsOwn();
     void fileListInGerman();
+    void saveReportsANameTooLong_data();
+    void saveReportsANameTooLong();
+    void folderNamedLikeAPictureKeepsTheFileTypes_data();
+    void folderNamedLikeAPictureKeepsTheFileTypes();
     void fontColourStartsBlackOnADarkDesktop();
     void fontDialogChoosesTheTextColour_data();
     void fontDialogChoosesTheTextColour();
@@ -296,6 +300,140 @@ void TestDialogs::fileListInGerman()
     QCOMPARE(size, QStringLiteral("1,21 KiB"));
     QVERIFY2(date.startsWith(QStringLiteral("04.03.23")), qPrintable(date));
     QVERIFY2(date.contains(QStringLiteral("10:30")), qPrintable(date));
+}
+
+void TestDialogs::saveReportsANameTooLong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("300 letters") << QString(300, u'w') + QStringLiteral(".png");
+    QTest::newRow("fewer letters than bytes") << QString(130, u'ä') + QStringLiteral(".png");
+}
+
+void TestDialogs::saveReportsANameTooLong()
+{
+    QFETCH(QString, name);
+    QVERIFY(QFile::encodeName(name).size() > 255);
+    showMainFormWithView();
+    QTemporaryDir folder;
+    TFileDialog* dialog = MainForm->SaveDialog1;
+    QStringList messages;
+    bool stayedOpen = false, saveEnabled = false;
+    AnswerEvery answers([&](QWidget* modal) {
+        if (modal != dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                messages << box->text();
+            modal->close();
+            return;
+        }
+        if (!waitForNameField(dialog)) {
+            dialog->reject();
+            QFAIL("the save dialog never took the keyboard");
+        }
+        typeInto(dialog->windowHandle(), folder.filePath(name));
+        // The name can be taken with the button as well as with Return.
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        saveEnabled = buttons != nullptr && buttons->button(QDialogButtonBox::Save)->isEnabled();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject(); // fails below; the test goes on
+    });
+    QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+    QVERIFY2(!stayedOpen, "the dialog did not take the name");
+    QVERIFY(saveEnabled);
+    // The save tells why it failed.
+    QCOMPARE(messages, QStringList{QStringLiteral("Konnte das Bild nicht speichern.\nDer Dateiname ist zu lang.")});
+    QCOMPARE(answers.Count(), 2);
+    QCOMPARE(filesBelow(folder.path()), QStringList());
+}
+
+void TestDialogs::folderNamedLikeAPictureKeepsTheFileTypes_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("whole"); // the whole path, or the name in the folder shown
+    QTest::addColumn<QString>("end"); // typed after the folder's name
+    for (const bool save : {false, true}) {
+        const char* way = save ? "save" : "open";
+        QTest::addRow("%s, path", way) << save << true << QString();
+        QTest::addRow("%s, path with a slash", way) << save << true << QStringLiteral("/");
+        QTest::addRow("%s, name", way) << save << false << QString();
+        QTest::addRow("%s, name with a slash", way) << save << false << QStringLiteral("/");
+    }
+}
+
+void TestDialogs::folderNamedLikeAPictureKeepsTheFileTypes()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, whole);
+    QFETCH(QString, end);
+    showMainFormWithView();
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("dir.png")));
+    const QString inner = folder.filePath(QStringLiteral("dir.png"));
+    writePicture(inner + QStringLiteral("/innen.png"), {30, 20});
+    TFileDialog* dialog = save ? MainForm->SaveDialog1 : MainForm->OpenDialog1;
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types != nullptr);
+    const auto offered = [types] {
+        QStringList items;
+        for (int i = 0; i < types->count(); ++i)
+            items << types->itemText(i);
+        return items;
+    };
+    const QStringList before = offered();
+    QVERIFY(before.size() > 1);
+    const QString chosen = types->currentText();
+    QVERIFY(!chosen.isEmpty());
+    // As after an earlier visit to the folder above.
+    dialog->setDirectory(folder.path());
+
+    QString shownFolder, typeAfterFolder, nameAfterFolder;
+    QStringList offeredAfterFolder, messages;
+    bool stayedOpenInFolder = false;
+    AnswerEvery answers([&](QWidget* modal) {
+        if (modal != dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                messages << box->text();
+            modal->close();
+            return;
+        }
+        QWindow* window = dialog->windowHandle();
+        if (!waitForNameField(dialog)) {
+            dialog->reject();
+            QFAIL("the dialog never took the keyboard");
+        }
+        // The folder's path: the dialog shows the folder, with the file
+        // types as they were and the name field ready for a name.
+        typeInto(window, (whole ? inner : QStringLiteral("dir.png")) + end);
+        QTest::keyClick(window, Qt::Key_Return);
+        stayedOpenInFolder = dialog->isVisible();
+        if (!stayedOpenInFolder)
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        typeAfterFolder = types->currentText();
+        offeredAfterFolder = offered();
+        nameAfterFolder = dialog->FileNameEdit()->text();
+        // A name typed now is a file in that folder.
+        typeInto(window, save ? QStringLiteral("neu") : QStringLiteral("innen.png"));
+        QTest::keyClick(window, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject(); // fails below
+    });
+    QTest::mouseClick(save ? MainForm->SaveBtn : MainForm->OpenBtn, Qt::LeftButton);
+    QVERIFY(stayedOpenInFolder);
+    QCOMPARE(shownFolder, QDir(inner).absolutePath());
+    QCOMPARE(typeAfterFolder, chosen);
+    QCOMPARE(offeredAfterFolder, before);
+    QCOMPARE(nameAfterFolder, QString());
+    QCOMPARE(messages, QStringList());
+    if (save) {
+        QCOMPARE(QDir(inner).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("innen.png"), QStringLiteral("neu.png")}));
+    } else {
+        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 30);
+        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biHeight, 20);
+    }
+    QCOMPARE(answers.Count(), 1);
 }
 
 void TestDialogs::fontColourStartsBlackOnADarkDesktop()
