@@ -9,6 +9,7 @@
 #include "DibImage.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
+#include "ShownWindows.h"
 #include "PictureOnPage.h"
 #include "PngChunks.h"
 #include "ProjectFile.h"
@@ -560,14 +561,20 @@ private slots:
     void pictureMenuOpensAroundThePictureAndFromTheKeyboard()
     {
         QWindow* window = MainForm->windowHandle();
-        // A right press on the picture begins a bubble, and no menu opens.
-        QTest::mousePress(window, Qt::RightButton, {}, inWindow(40, 40));
-        QCOMPARE(count(), 1);
-        QVERIFY(MainForm->FDragging);
-        QTest::qWait(50);
-        QCOMPARE(QApplication::activePopupWidget(), nullptr);
-        QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(80, 60));
-        QVERIFY(MainForm->FAwaitingTip);
+        // A right press on the picture begins a bubble, and no menu opens,
+        // neither with the press (where the menu opens beside the picture)
+        // nor with the release.
+        {
+            ShownWindows shown;
+            QTest::mousePress(window, Qt::RightButton, {}, inWindow(40, 40));
+            QCOMPARE(shown.Settle(), QStringList());
+            QCOMPARE(count(), 1);
+            QVERIFY(MainForm->FDragging);
+            QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(80, 60));
+            QCOMPARE(shown.Settle(), QStringList());
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+            QVERIFY(MainForm->FAwaitingTip);
+        }
         QTest::keyClick(focused(), Qt::Key_Escape);
         QCOMPARE(count(), 0);
 

@@ -5,6 +5,7 @@
 #include "Allocation.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
+#include "ShownWindows.h"
 #include "SystemMessage.h"
 #include "TBitBtnXP.h"
 #include "TDynaArray.h"
@@ -366,8 +367,9 @@ void TestPlacing::escapeDeletesCompleteBubbleWithoutDialog()
     placeBubble(60, 60, 90, 90, 100, 100, QStringLiteral("Zwei"));
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
     MainForm->ZoomEd->setFocus();
+    ShownWindows shown;
     pressEscape();
-    QTest::qWait(50);
+    QCOMPARE(shown.Settle(), QStringList());
     QVERIFY(!none.Seen());
     QCOMPARE(count(), 1);
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Eins"));
@@ -429,10 +431,13 @@ void TestPlacing::buttonsOnEmptyListDoNothing()
 {
     QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
+    ShownWindows shown;
     QTest::mouseClick(MainForm->DelBtn, Qt::LeftButton);
+    QCOMPARE(shown.Settle(), QStringList());
     QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);
+    QCOMPARE(shown.Settle(), QStringList());
     pressEscape();
-    QTest::qWait(50);
+    QCOMPARE(shown.Settle(), QStringList());
     QVERIFY(!none.Seen());
     QCOMPARE(count(), 0);
     QCOMPARE(redrawn.count(), 0);
