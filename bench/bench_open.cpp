@@ -10,6 +10,11 @@
 //   BM_WritePicture/<fmt>12mp   saving the 12-megapixel photo (PNG, WebP)
 //   BM_QImageWriterPng/png12mp  Qt's PNG writer with its defaults
 //   BM_QImageWriterWebp/webp12mp Qt's WebP writer with its defaults
+//   BM_OpenDib/jpeg12mpNoEnd    OpenDib of the 12-megapixel JPEG without its
+//                               end marker (against the whole file)
+//   BM_RefuseNonPicture/1GiB    OpenDib of a 1 GiB file that is no picture
+//                               (text, then zeros; sparse), refused after its
+//                               first bytes (against opening an empty file)
 //
 // for jpeg, png and webp at 12 megapixels (4000 x 3000) and 48 (8000 x 6000).
 // The files are made at start from a synthetic photo: JPEG with Qt's writer
@@ -30,6 +35,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <map>
@@ -133,9 +140,8 @@ QByteArray contentOf(const std::string& path)
     return file.readAll();
 }
 
-void openDib(benchmark::State& state, const std::string& format, int megapixels)
+void openDib(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = photoFile(format, megapixels);
     for (auto _ : state) {
         const TDib dib = OpenDib(path.c_str(), 0, nullptr);
         if (dib.Bits == nullptr) {
@@ -144,6 +150,38 @@ void openDib(benchmark::State& state, const std::string& format, int megapixels)
         }
         benchmark::DoNotOptimize(dib.Bits);
         deldib(dib);
+    }
+}
+
+// A file made once from the given bytes; extendTo > 0 makes it that long,
+// the rest zeros that take no room on the disk.
+const std::string& madeFile(const QString& name, const QByteArray& bytes, qint64 extendTo = 0)
+{
+    static std::map<QString, std::string> made;
+    auto found = made.find(name);
+    if (found != made.end())
+        return found->second;
+    const QString path = folder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        giveUp("cannot write a file");
+    file.close();
+    const std::string encoded = QFile::encodeName(path).toStdString();
+    if (extendTo > 0 && truncate(encoded.c_str(), extendTo) != 0)
+        giveUp("cannot make the large file");
+    return made.emplace(name, encoded).first->second;
+}
+
+// Opens a file that gives no picture.
+void refuse(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        const TDib dib = OpenDib(path.c_str(), 0, nullptr);
+        if (dib.Bits != nullptr) {
+            deldib(dib);
+            state.SkipWithError("the file was opened as a picture");
+            break;
+        }
     }
 }
 
@@ -290,6 +328,8 @@ public:
             for (const char* size : {"12mp", "48mp"})
                 ratio(std::string("BM_OpenDib/") + format + size, std::string("BM_Reference/") + format + size);
         ratio("BM_OpenDib/jpeg12mp", "BM_QImageReader/jpeg12mp");
+        ratio("BM_OpenDib/jpeg12mpNoEnd", "BM_OpenDib/jpeg12mp");
+        ratio("BM_RefuseNonPicture/1GiB", "BM_RefuseNonPicture/empty");
         ratio("BM_WritePicture/png12mp", "BM_QImageWriterPng/png12mp");
         ratio("BM_WritePicture/webp12mp", "BM_QImageWriterWebp/webp12mp");
     }
@@ -311,7 +351,7 @@ int main(int argc, char** argv)
         for (int megapixels : {12, 48}) {
             const std::string size = std::to_string(megapixels) + "mp";
             benchmark::RegisterBenchmark(("BM_OpenDib/" + std::string(format) + size).c_str(),
-                                         [=](benchmark::State& s) { openDib(s, format, megapixels); })
+                                         [=](benchmark::State& s) { openDib(s, photoFile(format, megapixels)); })
                 ->Unit(benchmark::kMillisecond)->UseRealTime();
             benchmark::RegisterBenchmark(("BM_Reference/" + std::string(format) + size).c_str(),
                                          [=](benchmark::State& s) { reference(s, format, megapixels); })
@@ -319,6 +359,18 @@ int main(int argc, char** argv)
         }
     }
     benchmark::RegisterBenchmark("BM_QImageReader/jpeg12mp", qImageReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_OpenDib/jpeg12mpNoEnd", [](benchmark::State& s) {
+        const QByteArray whole = contentOf(photoFile("jpeg", 12));
+        if (!whole.endsWith("\xFF\xD9"))
+            giveUp("the JPEG does not end with its end marker");
+        openDib(s, madeFile(QStringLiteral("no-end.jpg"), whole.chopped(2)));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RefuseNonPicture/1GiB", [](benchmark::State& s) {
+        refuse(s, madeFile(QStringLiteral("letter.png"), "This is a long letter, not a picture.\n", qint64(1) << 30));
+    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RefuseNonPicture/empty", [](benchmark::State& s) {
+        refuse(s, madeFile(QStringLiteral("empty.png"), QByteArray()));
+    })->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_WritePicture/png12mp", [](benchmark::State& s) { writePicture(s, "png"); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_QImageWriterPng/png12mp", [](benchmark::State& s) { qImageWriter(s, "png"); })

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -29,30 +28,6 @@ QImage noise(int size)
             image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
     return image;
 }
-
-// Watches how much the library reads, and lets a test act at a given read.
-class ReadWatch {
-public:
-    explicit ReadWatch(std::function<void(std::size_t)> act = {})
-    {
-        bildkern2::setFileReadObserver([this, act = std::move(act)](std::size_t bytesRead) {
-            ++m_calls;
-            m_largest = std::max(m_largest, bytesRead);
-            if (act)
-                act(bytesRead);
-        });
-    }
-    ~ReadWatch() { bildkern2::setFileReadObserver({}); }
-    ReadWatch(const ReadWatch&) = delete;
-    ReadWatch& operator=(const ReadWatch&) = delete;
-
-    int calls() const { return m_calls; }
-    std::size_t largest() const { return m_largest; }
-
-private:
-    int m_calls = 0;
-    std::size_t m_largest = 0;
-};
 
 // --- a file that changes while it is read --------------------------------
 
@@ -155,15 +130,14 @@ TEST_P(LargeNonPicture, IsRefusedAfterItsFirstBytes)
     truncateTo(path, gigabyte); // sparse: takes no room on the disk
     ASSERT_EQ(QFile(QFile::decodeName(path.c_str())).size(), gigabyte);
 
+    // The work is the reading: one small part (the time it takes is in
+    // bench/bench_open.cpp).
     const ReadWatch watch;
-    QElapsedTimer timer;
-    timer.start();
     const TDib dib = OpenDib(path.c_str(), 0, nullptr);
-    const qint64 elapsed = timer.elapsed();
     EXPECT_EQ(dib.Bits, nullptr);
+    EXPECT_EQ(watch.opens(), 1);
     EXPECT_GT(watch.calls(), 0);
     EXPECT_LE(watch.largest(), std::size_t(64) << 10) << "read of a 1 GiB file that is no picture";
-    EXPECT_LE(elapsed, 200) << "ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(

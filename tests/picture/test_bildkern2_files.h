@@ -1,19 +1,20 @@
 #pragma once
 // Helpers for the image library's tests that make picture files: bytes in
-// either order, encoding with Qt's writers, PNG chunks, and a fixture that
-// writes files into a fresh folder.
+// either order, encoding with Qt's writers, PNG chunks, a watch on the
+// library's reading, and a fixture that writes files into a fresh folder.
+#include "Bildkern2Internal.h"
 #include "test_bildkern2_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
@@ -114,6 +115,36 @@ inline QByteArray libjpegEncode(int width, int height, int components, J_COLOR_S
     return out;
 }
 
+// Watches how much the library reads, and lets a test act at a given read.
+class ReadWatch {
+public:
+    explicit ReadWatch(std::function<void(std::size_t)> act = {})
+    {
+        bildkern2::setFileReadObserver([this, act = std::move(act)](std::size_t bytesRead) {
+            ++m_calls;
+            if (bytesRead == 0)
+                ++m_opens;
+            m_largest = std::max(m_largest, bytesRead);
+            if (act)
+                act(bytesRead);
+        });
+    }
+    ~ReadWatch() { bildkern2::setFileReadObserver({}); }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    int calls() const { return m_calls; }
+    // How often a file was opened for reading (and its size known).
+    int opens() const { return m_opens; }
+    // The most bytes read from one file.
+    std::size_t largest() const { return m_largest; }
+
+private:
+    int m_calls = 0;
+    int m_opens = 0;
+    std::size_t m_largest = 0;
+};
+
 // Writes files into a folder of its own, removed after the test.
 class PictureFolderTest : public testing::Test {
 public:
@@ -127,13 +158,16 @@ public:
         return pathOf(name);
     }
 
-    // Opens the file and checks that it took at most the given time.
-    TDib openTimed(const std::string& path, qint64 maxMilliseconds = 2000) const
+    // Opens the file and checks the reading it took: the file is opened at
+    // most once and read at most once through. (How long an open takes is
+    // measured in bench/bench_open.cpp; a limit on the time here would fail
+    // on a loaded machine and under the sanitizers.)
+    TDib openReadOnce(const std::string& path) const
     {
-        QElapsedTimer timer;
-        timer.start();
+        const ReadWatch watch;
         const TDib dib = OpenDib(path.c_str(), 0, nullptr);
-        EXPECT_LE(timer.elapsed(), maxMilliseconds) << path;
+        EXPECT_LE(watch.opens(), 1) << path;
+        EXPECT_LE(watch.largest(), std::size_t(QFile(QFile::decodeName(path.c_str())).size())) << path;
         return dib;
     }
 

@@ -61,10 +61,10 @@ TEST_P(JpegWithoutEndMarker, OpensAsTheCompleteFile)
 {
     const QByteArray complete = jpegOf(GetParam());
     ASSERT_TRUE(complete.endsWith("\xFF\xD9"));
-    OwnedDib reference(openTimed(write("complete.jpg", complete)));
+    OwnedDib reference(openReadOnce(write("complete.jpg", complete)));
     ASSERT_NE(reference->Bits, nullptr);
 
-    OwnedDib endless(openTimed(write("endless.jpg", complete.chopped(2))));
+    OwnedDib endless(openReadOnce(write("endless.jpg", complete.chopped(2))));
     ASSERT_NE(endless->Bits, nullptr) << "a file that lacks only its end marker is refused";
     EXPECT_TRUE(samePixels(endless.get(), reference.get()));
 }
@@ -104,13 +104,13 @@ TEST_P(JpegLackingData, GivesNoPicture)
 {
     const Cut& cut = GetParam();
     const QByteArray complete = jpegOf(Kinds[cut.KindIndex]);
-    OwnedDib reference(openTimed(write("complete.jpg", complete)));
+    OwnedDib reference(openReadOnce(write("complete.jpg", complete)));
     ASSERT_NE(reference->Bits, nullptr);
 
     const qsizetype length = cut.Length(complete);
     ASSERT_GT(length, 0);
     ASSERT_LT(length, complete.size() - 2);
-    const TDib dib = openTimed(write("short.jpg", complete.left(length)));
+    const TDib dib = openReadOnce(write("short.jpg", complete.left(length)));
     EXPECT_EQ(dib.Bits, nullptr);
     deldib(dib);
 }

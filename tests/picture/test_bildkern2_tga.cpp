@@ -125,7 +125,7 @@ class ColourMappedTga : public PictureFolderTest, public testing::WithParamInter
 TEST_P(ColourMappedTga, OpensAsAPalettePicture)
 {
     const MappedTga& t = GetParam().Picture;
-    OwnedDib dib(openTimed(write("mapped.tga", tgaBytes(t))));
+    OwnedDib dib(openReadOnce(write("mapped.tga", tgaBytes(t))));
     ASSERT_NE(dib->Bits, nullptr);
     EXPECT_EQ(dib.bits(), 8);
     ASSERT_EQ(dib.width(), t.Width);
@@ -194,7 +194,7 @@ class DamagedColourMappedTga : public PictureFolderTest, public testing::WithPar
 
 TEST_P(DamagedColourMappedTga, GivesNoPicture)
 {
-    const TDib dib = openTimed(write("damaged.tga", GetParam().Make()));
+    const TDib dib = openReadOnce(write("damaged.tga", GetParam().Make()));
     EXPECT_EQ(dib.Bits, nullptr);
     EXPECT_EQ(dib.Info, nullptr);
 }

@@ -89,7 +89,7 @@ TEST_P(RunLengthBitmap, SkippedPixelsTakeTheFirstColourEveryTime)
     const std::string path = write("skipping.bmp", rleBitmap(c.Bits, width, height, c.Data));
     for (int attempt = 0; attempt < 2; ++attempt) {
         dirtyTheHeap();
-        OwnedDib dib(openTimed(path));
+        OwnedDib dib(openReadOnce(path));
         ASSERT_NE(dib->Bits, nullptr);
         ASSERT_EQ(dib.width(), width);
         ASSERT_EQ(dib.height(), height);
@@ -147,7 +147,7 @@ TEST_F(PictureFolderTest, SixteenBitColourPngWithTransparentColour)
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         dirtyTheHeap();
-        OwnedDib dib(openTimed(path));
+        OwnedDib dib(openReadOnce(path));
         ASSERT_NE(dib->Bits, nullptr);
         ASSERT_EQ(dib.width(), image.width());
         ASSERT_EQ(dib.height(), image.height());
