@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -158,7 +159,10 @@ void TFileDialog::accept()
     if (TypedNameTooLong()) {
         // Taken as it is (see eventFilter).
         const QStringList files = selectedFiles();
+        const QUrl file = QUrl::fromLocalFile(files.first());
+        emit urlsSelected({file});
         emit filesSelected(files);
+        emit urlSelected(file);
         emit fileSelected(files.first());
         QDialog::accept();
         return;
