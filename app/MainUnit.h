@@ -278,9 +278,9 @@ private:
     TBubbleSelection FSelection; // the edit mode's selected bubble and drag
     TBubbleHistory FHistory;     // every change of the bubbles, for undo and redo
     // The zoom and picture whose size the view has; a new zoom keeps a
-    // picture point in its place: the centre of the visible part (as
-    // FZoomAnchor keeps it), or the one FZoomKeep names (view point before,
-    // viewport point after).
+    // picture point in its place (FZoomAnchor keeps it in picture
+    // coordinates): the one at the viewport's centre, or the one FZoomKeep
+    // names (view point before, viewport point).
     std::int32_t FViewZoom = 0;
     const void* FViewPicture = nullptr;
     TZoomAnchor FZoomAnchor;
@@ -288,7 +288,8 @@ private:
     QPointF FZoomKeepBefore;
     QPointF FZoomKeepAt;
     void SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At);
-    void KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At);
+    // A new picture is shown from its top-left corner.
+    void ShowNewPicture();
 };
 
 // The main window of the program, made first at start-up.

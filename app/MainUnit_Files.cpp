@@ -248,6 +248,7 @@ void TMainForm::ReplacePicture(TDib Picture)
 {
     KeepPictureForUndo(); // the history takes the old picture and its bubbles over
     FPicture = Picture;
+    ShowNewPicture();
     ClearBubbles(*FBubbles);
     FDragging = false;
     FAwaitingTip = false;

@@ -13,6 +13,7 @@
 #include "ZoomRule.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -67,8 +68,11 @@ void TMainForm::ComposeView(QPainter* canvas)
         return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
     };
     // A view of the wrong size is resized; the paint that follows composes.
-    const QRect visibleBefore = VisibleViewRect();
-    const QSize viewBefore = PaintBox1->size();
+    QScrollBar* across = ScrollBox1->horizontalScrollBar();
+    QScrollBar* down = ScrollBox1->verticalScrollBar();
+    const QPointF visibleCentre = QRectF(VisibleViewRect()).center();
+    const QPoint scrollBefore(across->value(), down->value());
+    const QPointF middleBefore = QPointF(ScrollBox1->viewport()->width(), ScrollBox1->viewport()->height()) / 2.0;
     bool resized = false;
     if (PaintBox1->width() != widgetSide(view.Width)) {
         PaintBox1->resize(widgetSide(view.Width), PaintBox1->height());
@@ -80,16 +84,20 @@ void TMainForm::ComposeView(QPainter* canvas)
     }
     if (FViewPicture != FPicture.Bits)
         FZoomAnchor.Forget();
-    if (resized && FViewPicture == FPicture.Bits && FViewZoom > 0 && options.Zoom > 0 && FViewZoom != options.Zoom) {
+    if (FViewPicture == FPicture.Bits && FViewZoom != options.Zoom && options.Zoom > 0) {
+        // The scroll area shows or hides its bars for the view's new size
+        // later, from the event loop; the viewport's size is needed now.
+        QCoreApplication::sendPostedEvents(ScrollBox1, QEvent::MetaCall);
         // A new zoom: the picture point at the centre of what was visible
-        // comes to the centre of the viewport, or the one asked for stays
-        // where it is.
-        if (FZoomKeepSet)
-            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomKeepBefore, FZoomKeepAt);
-        else if (!visibleBefore.isEmpty())
-            KeepPictureInPlace(FViewZoom, options.Zoom, FZoomAnchor.Before(visibleBefore, viewBefore, FViewZoom),
-                               QPointF(ScrollBox1->horizontalScrollBar()->pageStep() / 2.0,
-                                       ScrollBox1->verticalScrollBar()->pageStep() / 2.0));
+        // comes to the centre of the viewport, or the one under the pointer
+        // stays under it.
+        const QPointF middle = QPointF(ScrollBox1->viewport()->width(), ScrollBox1->viewport()->height()) / 2.0;
+        const QPoint scroll = FZoomKeepSet
+            ? FZoomAnchor.Scroll(scrollBefore, FViewZoom, FZoomKeepBefore, FZoomKeepAt, options.Zoom, FZoomKeepAt)
+            : FZoomAnchor.Scroll(scrollBefore, FViewZoom, visibleCentre, middleBefore, options.Zoom, middle);
+        across->setValue(scroll.x());
+        down->setValue(scroll.y());
+        FZoomAnchor.Placed(QPoint(across->value(), down->value()));
     }
     FZoomKeepSet = false;
     FViewZoom = options.Zoom;
@@ -135,11 +143,11 @@ void TMainForm::ComposeView(QPainter* canvas)
 
 // --- Zooming besides the zoom control ---------------------------------------
 
-void TMainForm::KeepPictureInPlace(std::int32_t From, std::int32_t To, QPointF Before, QPointF At)
+void TMainForm::ShowNewPicture()
 {
-    const QPoint scroll = ScrollKeeping(Before, From, To, At);
-    ScrollBox1->horizontalScrollBar()->setValue(scroll.x());
-    ScrollBox1->verticalScrollBar()->setValue(scroll.y());
+    FViewPicture = nullptr; // nothing of the old picture's view is kept
+    ScrollBox1->horizontalScrollBar()->setValue(0);
+    ScrollBox1->verticalScrollBar()->setValue(0);
 }
 
 void TMainForm::SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At)

@@ -1,7 +1,8 @@
 // The composition of the view on 12- and 48-megapixel photos: the whole
 // view (as saving composes it) beside a plain copy of its bytes, and the
 // visible 1280 x 900 part of the view while a bubble follows the pointer, at
-// zooms from 25 to 1000 %, beside a plain copy of that frame's bytes.
+// zooms from 25 to 1000 %, beside a plain copy of that frame's bytes; and
+// the zoom change and a drag frame among 100,000 small bubbles, per bubble.
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -239,6 +240,119 @@ void BM_ZoomChange(benchmark::State& state, const TDib& (*picture)())
     }
 }
 
+// 100,000 small bubbles with a short text each, spread over the 12 MP
+// picture at random: at any zoom most of them lie outside the visible part,
+// and what they cost there is what the view costs per bubble.
+constexpr int kManyBubbles = 100000;
+
+struct TCrowdScene {
+    PBubble current = nullptr;
+    TDynaArray bubbles{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+    TViewOptions options;
+
+    TCrowdScene()
+    {
+        std::mt19937 random(11);
+        for (int i = 0; i < kManyBubbles; ++i) {
+            auto* b = static_cast<PBubble>(bubbles.Add());
+            const int x = static_cast<int>(random() % (kWidth - 80));
+            const int y = static_cast<int>(random() % (kHeight - 60));
+            *b = TBubble{x, y, x + 60, y + 40, x + 75, y + 58, nullptr};
+            b->Text = static_cast<char*>(std::malloc(6));
+            std::strcpy(b->Text, "Hallo");
+        }
+        options.Font = QFont(QStringLiteral("Comic Sans MS"));
+        options.Font.setPixelSize(19);
+    }
+    ~TCrowdScene()
+    {
+        bubbles.First();
+        while (bubbles.Next())
+            std::free(current->Text);
+    }
+    TCrowdScene(const TCrowdScene&) = delete;
+    TCrowdScene& operator=(const TCrowdScene&) = delete;
+
+    // The visible part of the view at the zoom, scrolled to the middle.
+    static QRect visibleAt(int zoom)
+    {
+        const TViewSize view = ViewSizeFor(photo(), zoom);
+        return QRect(static_cast<int>(std::max<std::int64_t>((view.Width - kFrameWidth) / 2, 0)),
+                     static_cast<int>(std::max<std::int64_t>((view.Height - kFrameHeight) / 2, 0)), kFrameWidth,
+                     kFrameHeight)
+            .intersected(QRect(0, 0, static_cast<int>(view.Width), static_cast<int>(view.Height)));
+    }
+};
+
+TCrowdScene& crowd()
+{
+    static TCrowdScene scene;
+    return scene;
+}
+
+// What the view costs per bubble of the list, as a counter.
+benchmark::Counter perBubble()
+{
+    return benchmark::Counter(kManyBubbles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The frame after the zoom has gone from 100 to 1000 % among the 100,000
+// bubbles, as the view composes it: every bubble's figures new.
+void BM_CrowdZoomChange(benchmark::State& state)
+{
+    TCrowdScene& scene = crowd();
+    TCanvasState canvas;
+    TViewCaches caches;
+    TViewFrame frame;
+    QImage buffer;
+    TViewOptions options = scene.options;
+    int zoom = 100;
+    for (auto _ : state) {
+        zoom = zoom == 100 ? 1000 : 100;
+        options.Zoom = zoom;
+        frame.Compose(buffer, TCrowdScene::visibleAt(zoom), photo(), scene.bubbles, options, canvas, caches);
+        benchmark::DoNotOptimize(buffer.constBits());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_bubble"] = perBubble();
+}
+
+// One frame while one of the 100,000 bubbles follows the pointer, at the
+// zoom: only the part it covered and covers is composed anew.
+void BM_CrowdDragFrame(benchmark::State& state)
+{
+    TCrowdScene& scene = crowd();
+    const int zoom = static_cast<int>(state.range(0));
+    TViewOptions options = scene.options;
+    options.Zoom = zoom;
+    const QRect region = TCrowdScene::visibleAt(zoom);
+    // The dragged bubble: the last, brought into the visible part.
+    TBubble& dragged = static_cast<PBubble>(scene.bubbles.Data())[kManyBubbles - 1];
+    const TBubble kept = dragged;
+    const QPoint middle = region.center() * 100 / zoom;
+    TCanvasState canvas;
+    TViewCaches caches;
+    TViewFrame frame;
+    QImage buffer;
+    frame.Compose(buffer, region, photo(), scene.bubbles, options, canvas, caches);
+    int step = 0;
+    for (auto _ : state) {
+        const int x = middle.x() + step % 40, y = middle.y() + (step / 2) % 30;
+        ++step;
+        dragged.Left = x;
+        dragged.Top = y;
+        dragged.Right = x + 60;
+        dragged.Bottom = y + 40;
+        dragged.TipX = x + 75;
+        dragged.TipY = y + 58;
+        frame.Compose(buffer, region, photo(), scene.bubbles, options, canvas, caches);
+        benchmark::DoNotOptimize(buffer.constBits());
+        benchmark::ClobberMemory();
+    }
+    dragged = kept;
+    state.counters["per_bubble"] = perBubble();
+}
+
 // A plain copy of the visible frame's bytes, between buffers made as the
 // view makes its buffer.
 void BM_ViewMemcpy(benchmark::State& state)
@@ -262,6 +376,12 @@ void registerViewBenchmarks()
     benchmark::RegisterBenchmark("BM_ZoomChange/48mp", BM_ZoomChange, &photo48)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CrowdZoomChange", BM_CrowdZoomChange)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_CrowdDragFrame", BM_CrowdDragFrame)
+        ->ArgName("zoom")
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

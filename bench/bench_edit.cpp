@@ -1,7 +1,9 @@
-// One frame of the view while the pointer drags, on a 12-megapixel picture
-// with 100 bubbles: a new bubble being placed (its body grows by a pixel at
-// every frame), beside one of the bubbles moved in the edit mode (by a pixel
-// at every frame, its handles drawn over the frame).
+// One frame of the whole view (every pixel of it composed, not only a
+// visible part as bench_compose's BM_DragFrame does) while the pointer
+// drags, on a 12-megapixel picture with 100 bubbles: a new bubble being
+// placed (its body grows by a pixel at every frame), beside one of the
+// bubbles moved in the edit mode (by a pixel at every frame, its handles
+// drawn over the frame).
 #include "Bildkern2.h"
 #include "BubbleHandles.h"
 #include "BubbleList.h"
@@ -44,7 +46,7 @@ const TDib& bands()
 const std::string kSaying = "Wer im Glashaus sitzt, sollte nicht mit Steinen werfen, "
                             "sagt meine Großmutter, und sie muss es wissen.";
 
-void BM_DragFrame(benchmark::State& state)
+void BM_WholeViewDrag(benchmark::State& state)
 {
     const bool moving = state.range(0) == 1;
     PBubble current = nullptr;
@@ -95,7 +97,7 @@ void BM_DragFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DragFrame)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeViewDrag)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -110,8 +110,9 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigu
                 x = end;
             }
         }
-        const int kilobytes = static_cast<int>(found->size() * sizeof(TRun) / 1024 + 1);
-        if (!FFigures.insert(own, found, kilobytes)) {
+        constexpr qsizetype kEntryBytes = sizeof(TBubbleFigure) + sizeof(TRuns) + 64; // key, vector, records
+        const auto bytes = static_cast<qsizetype>(found->capacity() * sizeof(TRun)) + kEntryBytes;
+        if (!FFigures.insert(own, found, bytes)) {
             // Too many runs to store (QCache has deleted them): drawn directly.
             DrawBubbleFigure(Painter, Figure);
             return;

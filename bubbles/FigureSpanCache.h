@@ -31,7 +31,10 @@ public:
     void Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure, QPoint Origin = QPoint(),
               bool Cache = true);
 
-    int Count() const { return FFigures.count(); }
+    int Count() const { return static_cast<int>(FFigures.count()); }
+    // Every byte the cache holds, counted as it keeps them within its 32 MB:
+    // each figure's runs, its key and what an entry costs besides.
+    qsizetype Bytes() const { return FFigures.totalCost(); }
 
 private:
     struct TRun {
@@ -40,6 +43,6 @@ private:
     };
     using TRuns = std::vector<TRun>;
 
-    // Cost in kilobytes; 32 MB of runs at most.
-    QCache<TBubbleFigure, TRuns> FFigures{32 * 1024};
+    // Cost in bytes; 32 MB at most.
+    QCache<TBubbleFigure, TRuns> FFigures{qsizetype(32) * 1024 * 1024};
 };

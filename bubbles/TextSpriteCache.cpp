@@ -22,9 +22,13 @@ QImage TTextSpriteCache::Sprite(const QString& text, const QFont& font, const QC
         painter.setPen(colour);
         painter.drawText(QRect(QPoint(0, 0), box), Qt::TextWordWrap | Qt::TextShowMnemonic, text);
     }
-    const qsizetype kilobytes = sprite.sizeInBytes() / 1024 + 1;
-    if (kilobytes > FSprites.maxCost())
-        return sprite; // too large to cache (a text box at a very high zoom): used once
-    FSprites.insert(key, new QImage(sprite), static_cast<int>(kilobytes));
+    // The key holds the whole text, which may be far larger than the
+    // sprite: it counts as much as the pixels do, or a long text seen in
+    // many visible parts would fill the memory with keys.
+    constexpr qsizetype kEntryBytes = sizeof(QImage) + sizeof(QString) + 256; // the entry's own records
+    const qsizetype bytes = sprite.sizeInBytes() + key.capacity() * qsizetype(sizeof(QChar)) + kEntryBytes;
+    if (bytes > FSprites.maxCost())
+        return sprite; // too large to cache (a text box at a very high zoom, a huge text): used once
+    FSprites.insert(key, new QImage(sprite), bytes);
     return sprite;
 }

@@ -13,6 +13,11 @@
 
 class TTextSpriteCache {
 public:
+    // The most the cache holds by default: 64 MB of sprites and their keys.
+    static constexpr qsizetype kDefaultMaxBytes = qsizetype(64) * 1024 * 1024;
+
+    explicit TTextSpriteCache(qsizetype MaxBytes = kDefaultMaxBytes) : FSprites(MaxBytes) {}
+
     // The text laid out as it is drawn into a box of the given size (words
     // wrapped at the right edge, line breaks kept, "&" as the mnemonic
     // prefix, clipped to the box), of which the image holds the part Visible
@@ -25,9 +30,14 @@ public:
     // or the cache is gone.
     QImage Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box, const QRect& visible);
 
-    int Count() const { return FSprites.count(); }
+    int Count() const { return static_cast<int>(FSprites.count()); }
+    // Every byte the cache holds, counted as it keeps them within MaxBytes:
+    // each sprite's pixels, its key (the whole text with the font, colour,
+    // box and visible part) and what an entry costs besides.
+    qsizetype Bytes() const { return FSprites.totalCost(); }
+    qsizetype MaxBytes() const { return FSprites.maxCost(); }
 
 private:
-    // Cost in kilobytes; 64 MB of sprites at most.
-    QCache<QString, QImage> FSprites{64 * 1024};
+    // Cost in bytes.
+    QCache<QString, QImage> FSprites;
 };

@@ -1,30 +1,35 @@
 #include "ZoomAnchor.h"
 
-namespace {
+#include <algorithm>
+#include <cmath>
 
-// The picture coordinate kept on one axis: the centre of the visible span
-// when the view reached beyond it, else what was kept before.
-double keptOnAxis(std::optional<double>& kept, int visibleStart, int visibleLength, int viewLength, int zoom)
+int TZoomAnchor::TAxis::Place(int ScrollBefore, int From, double Point, double AtBefore, int To, double AtAfter)
 {
-    const bool fitted = visibleLength >= viewLength;
-    if (!fitted || !kept)
-        kept = (visibleStart + visibleLength / 2.0) * 100.0 / zoom;
-    return *kept * zoom / 100.0;
+    const bool unmoved = Picture && Scroll && *Scroll == ScrollBefore && Zoom == From && At == AtBefore;
+    if (!unmoved && From > 0)
+        Picture = Point * 100.0 / From;
+    else if (!Picture)
+        Picture = 0.0; // a view of no zoom shows no point to keep
+    At = AtAfter;
+    Zoom = To;
+    Scroll.reset();
+    return static_cast<int>(std::clamp(std::round(*Picture * To / 100.0 - AtAfter), -2147483648.0, 2147483647.0));
 }
 
-} // namespace
-
-QPointF TZoomAnchor::Before(QRect Visible, QSize View, int From)
+QPoint TZoomAnchor::Scroll(QPoint ScrollBefore, int From, QPointF Point, QPointF AtBefore, int To, QPointF AtAfter)
 {
-    if (From <= 0)
-        return QRectF(Visible).center();
-    const double x = keptOnAxis(FX, Visible.left(), Visible.width(), View.width(), From);
-    const double y = keptOnAxis(FY, Visible.top(), Visible.height(), View.height(), From);
-    return {x, y};
+    return {FX.Place(ScrollBefore.x(), From, Point.x(), AtBefore.x(), To, AtAfter.x()),
+            FY.Place(ScrollBefore.y(), From, Point.y(), AtBefore.y(), To, AtAfter.y())};
+}
+
+void TZoomAnchor::Placed(QPoint Scroll)
+{
+    FX.Scroll = Scroll.x();
+    FY.Scroll = Scroll.y();
 }
 
 void TZoomAnchor::Forget()
 {
-    FX.reset();
-    FY.reset();
+    FX = TAxis();
+    FY = TAxis();
 }

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -264,6 +266,31 @@ private slots:
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(20, 20));
         QCOMPARE(count(), 1);
         QVERIFY(MainForm->FDragging);
+    }
+
+    // A picture opened after the last one was scrolled to its far corner is
+    // shown from its own top-left corner (with the red square there).
+    void openedPictureStartsAtItsTopLeftCorner()
+    {
+        const QString first = writePicture(dir.filePath(QStringLiteral("erstes.png")), {2000, 1500}, kGrey);
+        const QString second = writePicture(dir.filePath(QStringLiteral("zweites.png")), {1800, 1600}, kGrey);
+        QScrollBar* across = MainForm->ScrollBox1->horizontalScrollBar();
+        QScrollBar* down = MainForm->ScrollBox1->verticalScrollBar();
+        for (const QString& path : {first, second}) {
+            ModalAnswer reply(chooseFile(path));
+            QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
+            QVERIFY(reply.Seen());
+            QTRY_VERIFY(MainForm->PaintBox1->width() >= 1800);
+            QCoreApplication::processEvents();
+            QCOMPARE(across->value(), 0);
+            QCOMPARE(down->value(), 0);
+            QCOMPARE(MainForm->VisibleViewRect().topLeft(), QPoint(0, 0));
+            QTRY_COMPARE(MainForm->FBuffer.pixelColor(5, 5), QColor(Qt::red));
+            // Scrolled as far as it goes before the next picture comes.
+            across->setValue(across->maximum());
+            down->setValue(down->maximum());
+            QVERIFY(across->value() > 0 && down->value() > 0);
+        }
     }
 
     void savedPictureHasItsOwnSizeWithTheBubblesAsDrawnAtFullSize()

@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -84,6 +86,23 @@ void turnWheel(QPoint inViewport, int eighthsOfDegrees, Qt::KeyboardModifiers ke
                       keys, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QCoreApplication::instance()->notify(MainForm->windowHandle(), &wheel);
+}
+
+// How far, in view pixels at the zoom, picture point `point` lies from
+// viewport point `at`, once everything the event loop has waiting is done.
+double offBy(QPointF point, QPointF at)
+{
+    QCoreApplication::processEvents();
+    const int zoom = MainForm->ZoomEd->Value();
+    const QPointF off = QPointF(across()->value(), down()->value()) + at - point * zoom / 100.0;
+    return std::max(std::abs(off.x()), std::abs(off.y()));
+}
+
+// The viewport's centre.
+QPointF middleOfViewport()
+{
+    const QWidget* viewport = MainForm->ScrollBox1->viewport();
+    return QPointF(viewport->width() / 2.0, viewport->height() / 2.0);
 }
 
 void scrollTo(int x, int y)
@@ -197,6 +216,25 @@ private slots:
         }
     }
 
+    // Ninety steps of the wheel, each ending on whole scroll positions: the
+    // point under the pointer is still under it at 1000 %.
+    void ctrlWheelFromHundredToThousandKeepsThePointUnderThePointer()
+    {
+        usePatternPicture(4000, 3000);
+        MainForm->PaintBox1Paint(MainForm);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(4000, 3000));
+        scrollTo(1500, 1150);
+        const QPoint pointer(300, 200);
+        const QPointF under = QPointF(pointer) + QPointF(0.5, 0.5);
+        const QPointF kept = QPointF(across()->value(), down()->value()) + under; // picture = view at 100 %
+        for (int step = 0; step < 90; ++step)
+            turnWheel(pointer, 120, Qt::ControlModifier);
+        QCOMPARE(MainForm->ZoomEd->Value(), 1000);
+        QCOMPARE(MainForm->PaintBox1->size(), QSize(40000, 30000));
+        const double off = offBy(kept, under);
+        QVERIFY2(off <= 1.0, qPrintable(QStringLiteral("%1 view pixels off").arg(off)));
+    }
+
     void wheelZoomStopsAtTheLimitsAndScrollsWithoutCtrl()
     {
         usePatternPicture(2000, 1500);
@@ -284,6 +322,36 @@ private slots:
         const QPoint after = pictureAt(QPoint(viewport->width() / 2, viewport->height() / 2));
         QVERIFY2((after - before).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    }
+
+    // Typing a zoom passes through the values on the way (200: 10 when the
+    // field is emptied, then 2, 20, 200); the picture point in the middle
+    // of the viewport is there still, within a view pixel, once the field
+    // is left with Tab.
+    void typedZoomKeepsThePictureMiddleWithinAPixel_data()
+    {
+        QTest::addColumn<QList<int>>("typed");
+        QTest::newRow("200") << QList<int>{200};
+        QTest::newRow("150") << QList<int>{150};
+        QTest::newRow("1000, then 100") << QList<int>{1000, 100};
+    }
+
+    void typedZoomKeepsThePictureMiddleWithinAPixel()
+    {
+        QFETCH(QList<int>, typed);
+        usePatternPicture(4000, 3000);
+        MainForm->PaintBox1Paint(MainForm);
+        QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(4000, 3000));
+        scrollTo(1500, 1150);
+        const QPointF kept = QPointF(across()->value(), down()->value()) + middleOfViewport(); // at 100 %
+        for (const int zoom : typed) {
+            typeZoom(zoom);
+            QTest::keyClick(MainForm->ZoomEd, Qt::Key_Tab);
+            QCOMPARE(MainForm->ZoomEd->Value(), zoom);
+            QCOMPARE(MainForm->PaintBox1->size(), QSize(40 * zoom, 30 * zoom));
+            const double off = offBy(kept, middleOfViewport());
+            QVERIFY2(off <= 1.0, qPrintable(QStringLiteral("%1 view pixels off at %2 %").arg(off).arg(zoom)));
+        }
     }
 
     void zoomChangeKeepsTheMiddleWhereThePictureAllows()
