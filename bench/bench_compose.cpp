@@ -297,7 +297,8 @@ benchmark::Counter perBubble()
 }
 
 // The frame after the zoom has gone from 100 to 1000 % among the 100,000
-// bubbles, as the view composes it: every bubble's figures new.
+// bubbles, as the view composes it: every bubble's figures new, about a
+// hundred of them visible.
 void BM_CrowdZoomChange(benchmark::State& state)
 {
     TCrowdScene& scene = crowd();
@@ -305,12 +306,14 @@ void BM_CrowdZoomChange(benchmark::State& state)
     TViewCaches caches;
     TViewFrame frame;
     QImage buffer;
-    TViewOptions options = scene.options;
-    int zoom = 100;
+    TViewOptions before = scene.options;
+    TViewOptions after = scene.options;
+    after.Zoom = 1000;
     for (auto _ : state) {
-        zoom = zoom == 100 ? 1000 : 100;
-        options.Zoom = zoom;
-        frame.Compose(buffer, TCrowdScene::visibleAt(zoom), photo(), scene.bubbles, options, canvas, caches);
+        state.PauseTiming();
+        frame.Compose(buffer, TCrowdScene::visibleAt(100), photo(), scene.bubbles, before, canvas, caches);
+        state.ResumeTiming();
+        frame.Compose(buffer, TCrowdScene::visibleAt(1000), photo(), scene.bubbles, after, canvas, caches);
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
     }

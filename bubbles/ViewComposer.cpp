@@ -57,13 +57,48 @@ void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const T
 
 } // namespace
 
+namespace {
+
+// How far the shadow lies beside the body, both ways, in view pixels.
+std::int32_t shadowDistance(const TViewOptions& Options)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
+}
+
+// Whether anything of a bubble with this geometry can reach the rectangle
+// `shown`: its figure and shadow (by their bounds) or its text box. Asked
+// first of every bubble, so that one outside the view costs no figure and
+// no text.
+bool reaches(const TBubbleGeometry& g, const TViewOptions& Options, bool hasText, const QRect& shown)
+{
+    const TFigureBounds body = BubbleFigureBounds(BubbleFigureOf(g, Options.RoundRect, 0, 0));
+    std::int64_t left = body.Left, top = body.Top, right = body.Right, bottom = body.Bottom;
+    if (Options.Shadow) {
+        const std::int32_t distance = shadowDistance(Options);
+        left = std::min(left, left + distance);
+        top = std::min(top, top + distance);
+        right = std::max(right, right + distance);
+        bottom = std::max(bottom, bottom + distance);
+    }
+    if (hasText) {
+        const TViewBox& box = g.TextBox;
+        left = std::min<std::int64_t>(left, box.Left);
+        top = std::min<std::int64_t>(top, box.Top);
+        right = std::max<std::int64_t>(right, box.Right);
+        bottom = std::max<std::int64_t>(bottom, box.Bottom);
+    }
+    return left <= shown.right() && top <= shown.bottom() && right > shown.left() && bottom > shown.top();
+}
+
+} // namespace
+
 TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
 {
     TFigureStamp stamp{std::nullopt, BubbleFigureOf(Geometry, Options.RoundRect, Options.Outline.rgba(),
                                                     Options.Fill.rgba())};
     if (Options.Shadow) {
-        const auto distance = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
+        const std::int32_t distance = shadowDistance(Options);
         const QRgb black = qRgb(0, 0, 0);
         stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
     }
@@ -132,6 +167,15 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
         const TBubbleGeometry g = ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand,
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
+        const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
+        if (!reaches(g, Options, hasText, shown)) {
+            // Nothing of it to draw. Its last figures stay as they were drawn
+            // (they only choose how a figure is drawn, never its pixels).
+            if (index == Caches.LastFigures.size())
+                Caches.LastFigures.emplace_back();
+            ++index;
+            continue;
+        }
         const TFigureStamp figures = FigureStampOf(g, Options);
         const bool steady = index < Caches.LastFigures.size() && Caches.LastFigures[index] == figures;
         if (index < Caches.LastFigures.size())

@@ -59,8 +59,8 @@ struct TCanvasState {
 
 // What the view holds from one frame to the next only to compose faster; the
 // pixels are the same without it. The caches of bubble texts and figures
-// (shared by copies of this struct), and each bubble's figures in the last
-// frame. A figure that is the same as in the last frame is drawn through the
+// (shared by copies of this struct), and each bubble's figures as a frame
+// last drew them. A figure that is the same as then is drawn through the
 // figure cache; one that has changed (the bubble that follows the pointer,
 // every bubble after a zoom change) is drawn directly, since it is likely to
 // change again.

@@ -11,7 +11,7 @@
 
 namespace {
 
-QRect extentOf(const TFigureBounds& b)
+QRect boundsExtent(const TFigureBounds& b)
 {
     const auto side = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
     return QRect(QPoint(side(b.Left), side(b.Top)), QPoint(side(b.Right) - 1, side(b.Bottom) - 1));
@@ -26,30 +26,17 @@ bool sameOptions(const TViewOptions& a, const TViewOptions& b)
 
 } // namespace
 
-void TViewFrame::recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options, std::int32_t PenWidth,
-                               std::vector<TBubbleRecord>& Records, std::int32_t& PenWidthAfter) const
+QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options)
 {
-    const std::int32_t zoom = Options.Zoom;
-    Records.clear();
-    Bubbles.First();
-    while (Bubbles.Next()) {
-        const auto* bubble = static_cast<const TBubble*>(Bubbles.Item());
-        const TBubbleGeometry g =
-            ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
-        PenWidth = g.PenWidth;
-        TBubbleRecord record;
-        record.Figure = FigureStampOf(g, Options);
-        record.HasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
-        if (record.HasText)
-            record.Text = QByteArray(bubble->Text);
-        record.Extent = extentOf(BubbleFigureBounds(record.Figure.Body));
-        if (record.Figure.Shadow)
-            record.Extent |= extentOf(BubbleFigureBounds(*record.Figure.Shadow));
-        if (record.HasText)
-            record.Extent |= QRect(QPoint(g.TextBox.Left, g.TextBox.Top), QPoint(g.TextBox.Right, g.TextBox.Bottom));
-        Records.push_back(std::move(record));
-    }
-    PenWidthAfter = PenWidth;
+    const TBubbleGeometry g =
+        ComputeBubbleGeometry(Record.Place, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
+    const TFigureStamp figure = FigureStampOf(g, Options);
+    QRect extent = boundsExtent(BubbleFigureBounds(figure.Body));
+    if (figure.Shadow)
+        extent |= boundsExtent(BubbleFigureBounds(*figure.Shadow));
+    if (!Record.Text.isEmpty())
+        extent |= QRect(QPoint(g.TextBox.Left, g.TextBox.Top), QPoint(g.TextBox.Right, g.TextBox.Bottom));
+    return extent;
 }
 
 QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
@@ -63,26 +50,51 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         Buffer = QImage();
     }
 
-    std::vector<TBubbleRecord> records;
-    std::int32_t penWidthAfter = Canvas.PenWidth;
-    recordBubbles(Bubbles, Options, Canvas.PenWidth, records, penWidthAfter);
+    // The width rule gives every bubble the same pen, or (a negative scaled
+    // width) keeps the one carried in: every bubble is drawn with the pen
+    // that the rule gives the first.
+    const std::int32_t penIn = Canvas.PenWidth;
+    const std::int32_t pen =
+        ComputeBubbleGeometry(TBubble{}, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, penIn).PenWidth;
+    const auto count = static_cast<std::size_t>(Bubbles.Count);
+    const bool comparing = sameBuffer && FPictureInfo == Picture.Info && FPictureBits == Picture.Bits
+                           && FPicturePalette == Picture.Palette && FPictureWidth == DibWidth(Picture)
+                           && FPictureHeight == DibHeight(Picture) && sameOptions(FOptions, Options)
+                           && FPenWidth == pen && FBubbles.size() == count;
 
-    QRect changed = Region;
-    if (sameBuffer && FPictureInfo == Picture.Info && FPictureBits == Picture.Bits
-        && FPicturePalette == Picture.Palette && FPictureWidth == DibWidth(Picture)
-        && FPictureHeight == DibHeight(Picture) && sameOptions(FOptions, Options)
-        && FBubbles.size() == records.size()) {
-        // The pen carried in from the frame before shows in the records of
-        // the bubbles that use it.
-        changed = QRect();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const TBubbleRecord& before = FBubbles[i];
-            const TBubbleRecord& now = records[i];
-            if (before.Figure != now.Figure || before.HasText != now.HasText || before.Text != now.Text)
-                changed |= before.Extent | now.Extent;
+    // The records brought up to date in place: a bubble that is as the last
+    // frame drew it costs a comparison of its corners and text, nothing
+    // more; one that differs adds what it covered then and covers now.
+    QRect changed = comparing ? QRect() : Region;
+    std::size_t index = 0;
+    Bubbles.First();
+    while (Bubbles.Next()) {
+        const auto* bubble = static_cast<const TBubble*>(Bubbles.Item());
+        if (index == FBubbles.size())
+            FBubbles.emplace_back();
+        TBubbleRecord& record = FBubbles[index];
+        const TBubble& place = record.Place;
+        const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
+        const bool samePlace = place.Left == bubble->Left && place.Top == bubble->Top && place.Right == bubble->Right
+                               && place.Bottom == bubble->Bottom && place.TipX == bubble->TipX
+                               && place.TipY == bubble->TipY;
+        const bool sameText = hasText ? record.Text == bubble->Text : record.Text.isEmpty();
+        if (!samePlace || !sameText) {
+            if (comparing)
+                changed |= extentOf(record, pen, Options);
+            record.Place = TBubble{bubble->Left, bubble->Top, bubble->Right, bubble->Bottom,
+                                   bubble->TipX, bubble->TipY, nullptr};
+            if (!sameText)
+                record.Text = hasText ? QByteArray(bubble->Text) : QByteArray();
+            if (comparing)
+                changed |= extentOf(record, pen, Options);
         }
-        changed &= Region;
+        ++index;
     }
+    FBubbles.resize(index);
+    if (comparing)
+        changed &= Region;
+    const std::int32_t penWidthAfter = index == 0 ? penIn : pen;
 
     FValid = false;
     if (Buffer.isNull()) {
@@ -114,6 +126,6 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     FPictureWidth = DibWidth(Picture);
     FPictureHeight = DibHeight(Picture);
     FOptions = Options;
-    FBubbles = std::move(records);
+    FPenWidth = pen;
     return changed;
 }

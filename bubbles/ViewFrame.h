@@ -5,6 +5,7 @@
 // rest of the visible part would come out the same pixel for pixel, and the
 // buffer already holds it.
 #include "BubbleGeometry.h"
+#include "TBubble.h"
 #include "TDib.h"
 #include "ViewComposer.h"
 
@@ -33,16 +34,16 @@ public:
     void Forget() { FValid = false; }
 
 private:
+    // A bubble as the last frame drew it: where it lies and its text. With
+    // the same options and the same pen, the same record draws the same
+    // pixels.
     struct TBubbleRecord {
-        TFigureStamp Figure;
-        bool HasText = false;
-        QByteArray Text;
-        QRect Extent; // every pixel the bubble may set: shadow, figure, text box
+        TBubble Place{};  // corners and tip; Text unused
+        QByteArray Text;  // empty: no text
     };
-    // Records the bubbles as they are now; the pen width they leave goes to
-    // PenWidthAfter.
-    void recordBubbles(TDynaArray& Bubbles, const TViewOptions& Options, std::int32_t PenWidth,
-                       std::vector<TBubbleRecord>& Records, std::int32_t& PenWidthAfter) const;
+    // Every pixel the bubble of this record may set with this pen at these
+    // options: shadow, figure, text box.
+    static QRect extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options);
 
     bool FValid = false;
     qint64 FBufferKey = 0;
@@ -54,5 +55,6 @@ private:
     int FPictureWidth = 0;
     int FPictureHeight = 0;
     TViewOptions FOptions;
+    std::int32_t FPenWidth = 0; // the pen every bubble was drawn with
     std::vector<TBubbleRecord> FBubbles;
 };
