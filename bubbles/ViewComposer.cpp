@@ -55,10 +55,6 @@ void drawText(QPainter& painter, const QRect& shown, const QRect& frame, const T
     painter.drawImage(drawn.topLeft(), sprite, drawn.translated(-visible.topLeft()));
 }
 
-} // namespace
-
-namespace {
-
 // How far the shadow lies beside the body, both ways, in view pixels.
 std::int32_t shadowDistance(const TViewOptions& Options)
 {
