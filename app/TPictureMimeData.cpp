@@ -58,7 +58,9 @@ bool TPictureMimeData::hasFormat(const QString& MimeType) const
 QByteArray TPictureMimeData::Png() const
 {
     using namespace std::chrono_literals;
-    if (FPng.wait_for(0s) != std::future_status::ready) {
+    if (FWindow.isNull()) {
+        FPng.wait(); // the program is ending: no window for a dialog
+    } else if (FPng.wait_for(0s) != std::future_status::ready) {
         TProgressDialogAdapter progress(FWindow, QStringLiteral("Bild wird kopiert..."));
         while (FPng.wait_for(10ms) != std::future_status::ready) {
             if (!progress.Advance(FRowsDone, FPicture.height()))

@@ -10,11 +10,11 @@
 // for as bytes, that format is the same PNG.
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <future>
-
-class QWidget;
 
 class TPictureMimeData : public QMimeData {
 public:
@@ -34,7 +34,7 @@ protected:
 
 private:
     QImage FPicture;
-    QWidget* FWindow;
+    QPointer<QWidget> FWindow; // gone when the clipboard outlives the window
     std::atomic<bool> FStop{false};
     std::atomic<long long> FRowsDone{0};
     mutable std::shared_future<QByteArray> FPng;
