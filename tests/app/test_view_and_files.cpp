@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QFile>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -123,11 +122,12 @@ struct ProgressNever {
 
 // Once the work is half done, does what a user does meanwhile: a click on
 // "Rückgängig", which waits in the queue until events are next handled, and
-// Ctrl+Z in the main window, delivered at once.
+// Ctrl+Z in the main window, delivered at once; with Cancel set, then a
+// click on the progress dialog's "Abbrechen".
 struct InputDuringWork {
-    InputDuringWork()
+    explicit InputDuringWork(bool cancel = false)
     {
-        TProgressDialogAdapter::SetWorkHook([this](long long done, long long total) {
+        TProgressDialogAdapter::SetWorkHook([this, cancel](long long done, long long total) {
             if (posted || done * 2 < total)
                 return;
             posted = true;
@@ -144,6 +144,9 @@ struct InputDuringWork {
                 activateMainWindow();
                 QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
             }
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (cancel && progress != nullptr)
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
         });
     }
     ~InputDuringWork() { TProgressDialogAdapter::SetWorkHook({}); }
@@ -484,19 +487,23 @@ private slots:
             QVERIFY2(QFile::exists(path), name);
             QVERIFY2(MainForm->FPicture.Bits == opened.Bits, name);
         }
-        // Also with the progress dialog up, whose "Abbrechen" stays at hand.
+        // With the progress dialog up, its "Abbrechen" still works: nothing
+        // is written, and no message follows.
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         {
             ProgressAtOnce atOnce;
-            InputDuringWork input;
+            InputDuringWork input(true);
             SeenProgress progress;
             ProgressAnswer answer(progress, false);
-            DialogScript script({chooseFile(folder.filePath(QStringLiteral("mit-dialog.jpg")))});
+            SeenMessage message;
+            DialogScript script({chooseFile(folder.filePath(QStringLiteral("abgebrochen.jpg"))), readMessage(message)});
             QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
             QVERIFY(input.posted);
             QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+            QCOMPARE(script.Answered(), std::size_t(1));
         }
         QCoreApplication::processEvents();
-        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("mit-dialog.jpg"))));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
         QVERIFY(MainForm->FPicture.Bits == opened.Bits);
 
         QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
