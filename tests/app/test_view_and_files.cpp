@@ -120,10 +120,10 @@ struct ProgressNever {
     ~ProgressNever() { TProgressDialogAdapter::SetShowAfter(500); }
 };
 
-// Once the work is half done, does what a user does meanwhile: a click on
-// "Rückgängig", which waits in the queue until events are next handled, and
-// Ctrl+Z in the main window, delivered at once; with Cancel set, then a
-// click on the progress dialog's "Abbrechen".
+// Once the work is half done, does what a user does meanwhile: Ctrl+Z in the
+// main window, delivered at once, and a click on "Rückgängig", which waits in
+// the queue until events are next handled; with Cancel set, then a click on
+// the progress dialog's "Abbrechen".
 struct InputDuringWork {
     explicit InputDuringWork(bool cancel = false)
     {
@@ -132,17 +132,17 @@ struct InputDuringWork {
                 return;
             posted = true;
             QWindow* window = MainForm->windowHandle();
-            const QPoint at = MainForm->UndoBtn->mapTo(MainForm, MainForm->UndoBtn->rect().center());
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-                QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(at), window->mapToGlobal(QPointF(at)),
-                                                                    Qt::LeftButton, held, Qt::NoModifier));
-            }
             if (QApplication::activeModalWidget() == nullptr) {
                 // The desktop gives the window the keyboard back once the file
                 // dialog has closed (there is no window manager here to do it).
                 activateMainWindow();
                 QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+            }
+            const QPoint at = MainForm->UndoBtn->mapTo(MainForm, MainForm->UndoBtn->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+                QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(at), window->mapToGlobal(QPointF(at)),
+                                                                    Qt::LeftButton, held, Qt::NoModifier));
             }
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             if (cancel && progress != nullptr)
