@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 
 #include "TFileDialog.h"
+#include "TPictureMimeData.h"
 #include "TProgressDialogAdapter.h"
 
 #include "Bildkern2.h"
@@ -361,7 +362,7 @@ void TMainForm::CopyPicture()
 {
     const QImage composed = ComposedPicture(QStringLiteral("Das Bild wurde nicht kopiert."));
     if (!composed.isNull())
-        QGuiApplication::clipboard()->setImage(composed);
+        QGuiApplication::clipboard()->setMimeData(new TPictureMimeData(composed, this));
 }
 
 QPrinter* TMainForm::Printer()

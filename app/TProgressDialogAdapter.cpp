@@ -4,8 +4,11 @@
 #include "PictureWriter.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -17,6 +20,42 @@ std::function<void(QProgressDialog&)>& shownHook()
 {
     static std::function<void(QProgressDialog&)> hook;
     return hook;
+}
+
+std::function<void(long long, long long)>& workHook()
+{
+    static std::function<void(long long, long long)> hook;
+    return hook;
+}
+
+// Whether the event is something the user did: pointer, keys, wheel, the
+// shortcuts they trigger, and drops.
+bool isInput(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Shortcut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    default:
+        return event.isInputEvent();
+    }
+}
+
+// The window the receiver of an event belongs to, as a widget (null for
+// receivers that are no widget or window of one, such as actions).
+QWidget* windowOf(QObject* receiver)
+{
+    if (auto* widget = qobject_cast<QWidget*>(receiver))
+        return widget->window();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            if (topLevel->windowHandle() == window)
+                return topLevel;
+    }
+    return nullptr;
 }
 
 // Events are let through this often while the dialog is up: often enough for
@@ -34,6 +73,39 @@ int stepOf(long long done, long long total)
 
 } // namespace
 
+// Keeps input away from every window but the modal one on top while the
+// work runs, and from all windows once it is ended.
+class TProgressDialogAdapter::TInputBarrier : public QObject {
+public:
+    TInputBarrier() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TInputBarrier() override { QCoreApplication::instance()->removeEventFilter(this); }
+    TInputBarrier(const TInputBarrier&) = delete;
+    TInputBarrier& operator=(const TInputBarrier&) = delete;
+
+    void CloseCompletely() { FClosed = true; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!isInput(*event))
+            return false;
+        if (!FClosed) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && windowOf(receiver) == modal)
+                return false;
+        }
+        // A key's shortcut-override is accepted, as a field that takes the key
+        // itself accepts it: no shortcut fires, and the key, dropped next,
+        // goes nowhere.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+
+private:
+    bool FClosed = false;
+};
+
 void TProgressDialogAdapter::SetShowAfter(int Milliseconds)
 {
     showAfterMs = Milliseconds;
@@ -44,17 +116,29 @@ void TProgressDialogAdapter::SetShownHook(std::function<void(QProgressDialog&)> 
     shownHook() = std::move(Hook);
 }
 
+void TProgressDialogAdapter::SetWorkHook(std::function<void(long long Done, long long Total)> Hook)
+{
+    workHook() = std::move(Hook);
+}
+
 TProgressDialogAdapter::TProgressDialogAdapter(QWidget* Owner, const QString& Label)
     : FOwner(Owner)
     , FLabel(Label)
+    , FBarrier(std::make_unique<TInputBarrier>())
 {
     FClock.start();
 }
 
 TProgressDialogAdapter::~TProgressDialogAdapter()
 {
+    FDialog.reset();
     if (FCursorBefore)
         QGuiApplication::changeOverrideCursor(*FCursorBefore);
+    // Input made while the work ran and still waiting is taken in now and
+    // dropped: sync() hands over everything the window system has, after a
+    // round trip to it, and delivers Qt's queued events.
+    FBarrier->CloseCompletely();
+    QGuiApplication::sync();
 }
 
 void TProgressDialogAdapter::Show()
@@ -78,6 +162,8 @@ void TProgressDialogAdapter::Show()
 
 bool TProgressDialogAdapter::Advance(long long Done, long long Total)
 {
+    if (workHook())
+        workHook()(Done, Total);
     if (FCancelled)
         return false;
     if (!FDialog) {

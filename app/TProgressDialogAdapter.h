@@ -6,7 +6,12 @@
 // The work runs on the user-interface thread and calls Advance between rows;
 // while the dialog is up, Advance lets pending events through every few
 // hundredths of a second. Before the dialog is up no events are handled at
-// all, so no click can reach the main window while its picture is at work.
+// all. From the start of the work to its end, input (mouse, keys, wheel,
+// shortcuts, drops) reaches only the modal window on top, which is the
+// progress dialog once it is up; input for any other window is dropped. When
+// the work ends, input made during it that still waits in the queues (the
+// window system's and Qt's) is taken in and dropped as well, so that no click
+// or key made while the program was busy acts afterwards.
 #include "TDib.h"
 #include "TProgress.h"
 
@@ -42,8 +47,12 @@ public:
     // For tests: called with each progress dialog right after it appeared,
     // as the user sees it (an empty function switches it off).
     static void SetShownHook(std::function<void(QProgressDialog&)> Hook);
+    // For tests: called with every report of the work before it is answered,
+    // as a user's input meets the work (an empty function switches it off).
+    static void SetWorkHook(std::function<void(long long Done, long long Total)> Hook);
 
 private:
+    class TInputBarrier;
     void Show();
 
     QWidget* FOwner;
@@ -53,6 +62,7 @@ private:
     std::unique_ptr<QProgressDialog> FDialog;
     bool FCancelled = false;
     std::optional<QCursor> FCursorBefore; // the override cursor the dialog replaced
+    std::unique_ptr<TInputBarrier> FBarrier;
 };
 
 // OpenDib with the dialog "Bild wird geladen...", which is gone again when

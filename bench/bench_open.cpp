@@ -7,9 +7,11 @@
 //                               as OpenDib makes its own (libjpeg-turbo to BGR,
 //                               libspng to RGB, libwebp to BGR)
 //   BM_QImageReader/jpeg12mp    QImageReader::read of the JPEG
-//   BM_WritePicture/<fmt>12mp   saving the 12-megapixel photo (PNG, WebP)
-//   BM_QImageWriterPng/png12mp  Qt's PNG writer with its defaults
-//   BM_QImageWriterWebp/webp12mp Qt's WebP writer with its defaults
+//   BM_WritePicture/<fmt>12mp   saving the 12-megapixel photo (PNG, WebP,
+//                               JPEG, BMP, TIFF)
+//   BM_WritePicture/pngflat12mp saving 12-megapixel flat artwork as PNG
+//   BM_QImageWriter<Fmt>/...    Qt's writer with its defaults (JPEG at the
+//                               program's quality, 92), the same picture
 //   BM_OpenDib/jpeg12mpNoEnd    OpenDib of the 12-megapixel JPEG without its
 //                               end marker (against the whole file)
 //   BM_RefuseNonPicture/1GiB    OpenDib of a 1 GiB file that is no picture
@@ -19,7 +21,8 @@
 // for jpeg, png and webp at 12 megapixels (4000 x 3000) and 48 (8000 x 6000).
 // The files are made at start from a synthetic photo: JPEG with Qt's writer
 // at quality 90, PNG with libspng's defaults, WebP with libwebp at quality 90.
-// Writers report the file size as the counter "bytes".
+// Writers report the file size as the counter "bytes". The flat artwork is
+// the one of bench_save_settings (PhotoFixtures.h).
 //
 // Run with --benchmark_repetitions=5 for medians; the ratios of the medians
 // (or of the single runs) are printed at the end.
@@ -38,6 +41,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <map>
 #include <string>
@@ -259,9 +263,15 @@ void qImageReader(benchmark::State& state)
     }
 }
 
-void writePicture(benchmark::State& state, const char* suffix)
+const QImage& picture12(bool flat)
 {
-    const QImage& image = photo(12);
+    static const QImage artwork = flatArtwork(4000, 3000);
+    return flat ? artwork : photo(12);
+}
+
+void writePicture(benchmark::State& state, const char* suffix, bool flat)
+{
+    const QImage& image = picture12(flat);
     const QString path = folder().filePath(QStringLiteral("saved.") + QLatin1String(suffix));
     for (auto _ : state) {
         QString error;
@@ -273,12 +283,14 @@ void writePicture(benchmark::State& state, const char* suffix)
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-void qImageWriter(benchmark::State& state, const char* format)
+void qImageWriter(benchmark::State& state, const char* format, bool flat)
 {
-    const QImage& image = photo(12);
+    const QImage& image = picture12(flat);
     const QString path = folder().filePath(QStringLiteral("qt.") + QLatin1String(format));
     for (auto _ : state) {
         QImageWriter writer(path, format);
+        if (std::string(format) == "jpeg")
+            writer.setQuality(92);
         if (!writer.write(image)) {
             state.SkipWithError(qPrintable(writer.errorString()));
             break;
@@ -330,8 +342,11 @@ public:
         ratio("BM_OpenDib/jpeg12mp", "BM_QImageReader/jpeg12mp");
         ratio("BM_OpenDib/jpeg12mpNoEnd", "BM_OpenDib/jpeg12mp");
         ratio("BM_RefuseNonPicture/1GiB", "BM_RefuseNonPicture/empty");
-        ratio("BM_WritePicture/png12mp", "BM_QImageWriterPng/png12mp");
-        ratio("BM_WritePicture/webp12mp", "BM_QImageWriterWebp/webp12mp");
+        for (const char* format : {"png", "pngflat", "webp", "jpeg", "bmp", "tiff"}) {
+            std::string writer = format == std::string("pngflat") ? "Png" : format;
+            writer[0] = char(std::toupper(writer[0]));
+            ratio(std::string("BM_WritePicture/") + format + "12mp", "BM_QImageWriter" + writer + "/" + format + "12mp");
+        }
     }
 
 private:
@@ -371,14 +386,23 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_RefuseNonPicture/empty", [](benchmark::State& s) {
         refuse(s, madeFile(QStringLiteral("empty.png"), QByteArray()));
     })->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_WritePicture/png12mp", [](benchmark::State& s) { writePicture(s, "png"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_QImageWriterPng/png12mp", [](benchmark::State& s) { qImageWriter(s, "png"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_WritePicture/webp12mp", [](benchmark::State& s) { writePicture(s, "webp"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_QImageWriterWebp/webp12mp", [](benchmark::State& s) { qImageWriter(s, "webp"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    struct Written {
+        const char* name;   // format, "pngflat" for the flat artwork as PNG
+        const char* suffix; // of the saved file
+        const char* format; // Qt's writer
+        const char* writer; // its benchmark's name
+        bool flat;
+    };
+    for (const Written& w : {Written{"png", "png", "png", "Png", false}, Written{"pngflat", "png", "png", "Png", true},
+                             Written{"webp", "webp", "webp", "Webp", false}, Written{"jpeg", "jpg", "jpeg", "Jpeg", false},
+                             Written{"bmp", "bmp", "bmp", "Bmp", false}, Written{"tiff", "tif", "tiff", "Tiff", false}}) {
+        benchmark::RegisterBenchmark(("BM_WritePicture/" + std::string(w.name) + "12mp").c_str(),
+                                     [w](benchmark::State& s) { writePicture(s, w.suffix, w.flat); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_QImageWriter" + std::string(w.writer) + "/" + w.name + "12mp").c_str(),
+                                     [w](benchmark::State& s) { qImageWriter(s, w.format, w.flat); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

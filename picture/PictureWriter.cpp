@@ -3,6 +3,7 @@
 #include "PictureEncoders.h"
 #include "TProgress.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -72,31 +73,22 @@ QList<TSaveFormat> allSaveFormats()
     };
 }
 
-// PNG and WebP go through their libraries directly (PictureEncoders.h), the
-// other formats through Qt's writers. False when the encoding failed or was
-// stopped; Reason then says why.
+// Every format goes through its encoder (PictureEncoders.h), which reports
+// the rows as it writes them. False when the encoding failed or was stopped;
+// Reason then says why.
 bool encode(const QImage& image, const QByteArray& format, QIODevice& device, TProgress* progress, QString& reason)
 {
     TEncodeResult result;
-    if (format == "png") {
+    if (format == "png")
         result = EncodePng(image, device, progress, reason);
-    } else if (format == "webp") {
+    else if (format == "webp")
         result = EncodeWebp(image, device, progress, reason);
-    } else {
-        QImageWriter writer(&device, format);
-        if (format == "jpeg")
-            writer.setQuality(kJpegQuality);
-        if (progress != nullptr && !progress->Advance(0, image.height())) {
-            result = TEncodeResult::Stopped;
-        } else if (!writer.write(image)) {
-            result = TEncodeResult::Failed;
-            reason = writer.errorString();
-        } else if (progress != nullptr && !progress->Advance(image.height(), image.height())) {
-            result = TEncodeResult::Stopped;
-        } else {
-            result = TEncodeResult::Written;
-        }
-    }
+    else if (format == "jpeg")
+        result = EncodeJpeg(image, device, progress, reason, kJpegQuality);
+    else if (format == "bmp")
+        result = EncodeBmp(image, device, progress, reason);
+    else
+        result = EncodeTiff(image, device, progress, reason);
     if (result == TEncodeResult::Stopped)
         reason = QStringLiteral("Das Speichern wurde abgebrochen.");
     return result == TEncodeResult::Written;
@@ -179,6 +171,17 @@ QString SaveErrorReason(int errorNumber, const QString& Fallback)
             .arg(errorNumber)
             .arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
     }
+}
+
+QByteArray PngBytes(const QImage& image, TProgress* Progress)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString reason;
+    if (EncodePng(image, buffer, Progress, reason) != TEncodeResult::Written)
+        return {};
+    return bytes;
 }
 
 void FailNextPictureWrite(int errorNumber)

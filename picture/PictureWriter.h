@@ -44,6 +44,10 @@ bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorTe
 // file is left, and the result is false.
 bool WritePictureWithProgress(const QImage& image, const QString& fileName, QString* ErrorText, TProgress* Progress);
 
+// The image as the bytes of a PNG file, made by the encoder that saving
+// uses; empty when Progress (when not null) stopped it or the encoder failed.
+QByteArray PngBytes(const QImage& image, TProgress* Progress = nullptr);
+
 // For tests: the next write of the picture's bytes to its file fails with
 // this system error number, as a full disk or a failing drive makes it fail.
 void FailNextPictureWrite(int errorNumber);

@@ -1,5 +1,6 @@
 // Writing PNG files with libspng, row by row, straight from the image.
 #include "PictureEncoders.h"
+#include "PictureRows.h"
 #include "TProgress.h"
 
 #include <spng.h>
@@ -20,23 +21,22 @@ int writeToDevice(spng_ctx*, void* user, void* data, std::size_t length)
     return device->write(static_cast<const char*>(data), size) == size ? 0 : SPNG_IO_ERROR;
 }
 
-// One image row as PNG samples: red, green, blue (and alpha).
-void packRow(const QRgb* source, int width, bool alpha, std::uint8_t* target)
+// Every this many rows one is looked at to tell flat artwork from photos.
+constexpr int SampleRowStep = 16;
+
+// The share of pixels, in every sixteenth row, that equal their left
+// neighbour. Photos have almost none (noise: 3 % on the synthetic photo);
+// screenshots and drawings, mostly areas of one colour, most (89 to 99 %).
+double equalNeighbourShare(const QImage& image)
 {
-    if (alpha) {
-        for (int x = 0; x < width; ++x, target += 4) {
-            target[0] = static_cast<std::uint8_t>(qRed(source[x]));
-            target[1] = static_cast<std::uint8_t>(qGreen(source[x]));
-            target[2] = static_cast<std::uint8_t>(qBlue(source[x]));
-            target[3] = static_cast<std::uint8_t>(qAlpha(source[x]));
-        }
-        return;
+    long long equal = 0, compared = 0;
+    for (int y = 0; y < image.height(); y += SampleRowStep) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 1; x < image.width(); ++x)
+            equal += row[x] == row[x - 1] ? 1 : 0;
+        compared += image.width() - 1;
     }
-    for (int x = 0; x < width; ++x, target += 3) {
-        target[0] = static_cast<std::uint8_t>(qRed(source[x]));
-        target[1] = static_cast<std::uint8_t>(qGreen(source[x]));
-        target[2] = static_cast<std::uint8_t>(qBlue(source[x]));
-    }
+    return compared > 0 ? double(equal) / double(compared) : 0.0;
 }
 
 } // namespace
@@ -46,8 +46,19 @@ TPngSettings DefaultPngSettings()
     return TPngSettings{1, SPNG_FILTER_CHOICE_UP};
 }
 
+TPngSettings FlatPngSettings()
+{
+    return TPngSettings{4, SPNG_FILTER_CHOICE_NONE};
+}
+
+TPngSettings PngSettingsFor(const QImage& image)
+{
+    const QImage pixels = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    return equalNeighbourShare(pixels) >= 0.5 ? FlatPngSettings() : DefaultPngSettings();
+}
+
 TEncodeResult EncodePng(const QImage& original, QIODevice& device, TProgress* progress, QString& reason,
-                        TPngSettings settings)
+                        std::optional<TPngSettings> chosen)
 {
     const bool alpha = original.hasAlphaChannel();
     const QImage::Format wanted = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
@@ -58,6 +69,7 @@ TEncodeResult EncodePng(const QImage& original, QIODevice& device, TProgress* pr
     }
     const int width = image.width();
     const int height = image.height();
+    const TPngSettings settings = chosen ? *chosen : PngSettingsFor(image);
 
     std::unique_ptr<spng_ctx, SpngFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ihdr header{};
@@ -81,7 +93,7 @@ TEncodeResult EncodePng(const QImage& original, QIODevice& device, TProgress* pr
     for (int y = 0; status == 0 && y < height; ++y) {
         if (progress != nullptr && !progress->Advance(y, height))
             return TEncodeResult::Stopped;
-        packRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, alpha, row.data());
+        PackRgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, alpha, row.data());
         status = spng_encode_row(context.get(), row.data(), row.size());
     }
     if (status != SPNG_EOI) {

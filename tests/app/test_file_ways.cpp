@@ -11,6 +11,7 @@
 #include "ModalAnswer.h"
 #include "ShownWindows.h"
 #include "PictureOnPage.h"
+#include "PictureWriter.h"
 #include "PngChunks.h"
 #include "ProjectFile.h"
 #include "TBitBtnXP.h"
@@ -280,7 +281,7 @@ private slots:
         QTRY_COMPARE(pictureSize(), QSize(50, 40));
         QVERIFY(MainForm->isVisible());
         QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(50, 40));
-        QCOMPARE(MainForm->FBuffer.pixelColor(30, 30), kGrey);
+        QTRY_COMPARE(MainForm->FBuffer.pixelColor(30, 30), kGrey); // composed by the paint after the resize
         application()->DestroyForms();
 
         // A project given at start.
@@ -425,6 +426,17 @@ private slots:
         QCOMPARE(copied.size(), QSize(120, 90));
         QVERIFY(copied == atFullSize.convertToFormat(QImage::Format_RGB32));
         QVERIFY(QGuiApplication::clipboard()->text().isEmpty()); // not the field's text
+
+        // Other programs ask for a PNG file: it is the one the program's own
+        // encoder makes (Qt's writer makes other bytes), and it holds the
+        // composed picture.
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data->formats().contains(QStringLiteral("image/png")));
+        const QByteArray png = data->data(QStringLiteral("image/png"));
+        QVERIFY(png == PngBytes(atFullSize.convertToFormat(QImage::Format_RGB32)));
+        QVERIFY(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32)
+                == atFullSize.convertToFormat(QImage::Format_RGB32));
+        QVERIFY(data->data(QStringLiteral("application/x-qt-image")) == png);
     }
 
     // A picture too large to compose is not copied, and the message says

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QFile>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -34,6 +35,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -111,6 +113,46 @@ struct ProgressAnswer {
 struct ProgressAtOnce {
     ProgressAtOnce() { TProgressDialogAdapter::SetShowAfter(0); }
     ~ProgressAtOnce() { TProgressDialogAdapter::SetShowAfter(500); }
+};
+
+// While it lives, a save or opening shows no progress dialog, as one that
+// ends before the dialog's time: no event is handled while it runs.
+struct ProgressNever {
+    ProgressNever() { TProgressDialogAdapter::SetShowAfter(std::numeric_limits<int>::max()); }
+    ~ProgressNever() { TProgressDialogAdapter::SetShowAfter(500); }
+};
+
+// Once the work is half done, does what a user does meanwhile: Ctrl+Z in the
+// main window, delivered at once, and a click on "Rückgängig", which waits in
+// the queue until events are next handled; with Cancel set, then a click on
+// the progress dialog's "Abbrechen".
+struct InputDuringWork {
+    explicit InputDuringWork(bool cancel = false)
+    {
+        TProgressDialogAdapter::SetWorkHook([this, cancel](long long done, long long total) {
+            if (posted || done * 2 < total)
+                return;
+            posted = true;
+            QWindow* window = MainForm->windowHandle();
+            if (QApplication::activeModalWidget() == nullptr) {
+                // The desktop gives the window the keyboard back once the file
+                // dialog has closed (there is no window manager here to do it).
+                activateMainWindow();
+                QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+            }
+            const QPoint at = MainForm->UndoBtn->mapTo(MainForm, MainForm->UndoBtn->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+                QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(at), window->mapToGlobal(QPointF(at)),
+                                                                    Qt::LeftButton, held, Qt::NoModifier));
+            }
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (cancel && progress != nullptr)
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+    }
+    ~InputDuringWork() { TProgressDialogAdapter::SetWorkHook({}); }
+    bool posted = false;
 };
 
 const QColor kGrey(128, 128, 128);
@@ -433,7 +475,7 @@ private slots:
         openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
         QTemporaryDir folder;
-        for (const char* name : {"bild.png", "bild.webp", "bild.jpg"}) {
+        for (const char* name : {"bild.png", "bild.webp", "bild.jpg", "bild.bmp", "bild.tif"}) {
             SeenProgress progress;
             SeenMessage message;
             ProgressAnswer answer(progress, true);
@@ -445,6 +487,54 @@ private slots:
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
             QCOMPARE(count(), 1);
         }
+    }
+
+    // A click on "Rückgängig" and Ctrl+Z made while a save runs wait in the
+    // queue; they are dropped, and do not undo the opening once the save has
+    // ended. Afterwards the window takes input again.
+    void inputMadeWhileSavingIsDropped()
+    {
+        {
+            ProgressAtOnce atOnce;
+            openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
+        }
+        const TDib opened = MainForm->FPicture;
+        QTemporaryDir folder;
+        for (const char* name : {"bild.jpg", "bild.bmp", "bild.png"}) {
+            const QString path = folder.filePath(QString::fromLatin1(name));
+            {
+                ProgressNever never;
+                InputDuringWork input;
+                DialogScript script({chooseFile(path)});
+                QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+                QCOMPARE(script.Answered(), std::size_t(1));
+                QVERIFY2(input.posted, name);
+            }
+            QCoreApplication::processEvents(); // whatever still waits is delivered now
+            QVERIFY2(QFile::exists(path), name);
+            QVERIFY2(MainForm->FPicture.Bits == opened.Bits, name);
+        }
+        // With the progress dialog up, its "Abbrechen" still works: nothing
+        // is written, and no message follows.
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        {
+            ProgressAtOnce atOnce;
+            InputDuringWork input(true);
+            SeenProgress progress;
+            ProgressAnswer answer(progress, false);
+            SeenMessage message;
+            DialogScript script({chooseFile(folder.filePath(QStringLiteral("abgebrochen.jpg"))), readMessage(message)});
+            QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+            QVERIFY(input.posted);
+            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+            QCOMPARE(script.Answered(), std::size_t(1));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+        QVERIFY(MainForm->FPicture.Bits == opened.Bits);
+
+        QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
+        QVERIFY(MainForm->FPicture.Bits != opened.Bits);
     }
 
 private:
