@@ -15,7 +15,7 @@
 #error "PLAUDERWOLKE_WEB_ADDRESS must be set by the build"
 #endif
 
-TAboutBox* AboutBox = nullptr;
+TMadeOnFirstUse<TAboutBox> AboutBox;
 
 namespace {
 
@@ -32,9 +32,10 @@ QLabel* text(QWidget* parent, const char* name, const QString& caption, const QR
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+TAboutBox::TAboutBox(QWidget* parent, QDate StartDay)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      FStartDay(StartDay)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info"));
@@ -118,7 +119,7 @@ void TAboutBox::FormCreate(QObject*)
     const qsizetype at = notice.indexOf(QLatin1String("XXXX"));
     if (at >= 0) {
         notice.remove(at, 4);
-        notice.insert(at, QString::number(QDate::currentDate().year()));
+        notice.insert(at, QString::number(FStartDay.year()));
         Copyright->setText(notice);
     }
 }

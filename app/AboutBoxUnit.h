@@ -1,5 +1,8 @@
 #pragma once
 // AboutBoxUnit: the "Info" dialog with the product, its maker and web address.
+#include "TMadeOnFirstUse.h"
+
+#include <QDate>
 #include <QDialog>
 
 class QFrame;
@@ -10,7 +13,9 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // StartDay: the day the program started, whose year the rights notice
+    // shows.
+    explicit TAboutBox(QWidget* parent = nullptr, QDate StartDay = QDate::currentDate());
 
     QFrame* Panel1;
     QLabel* ProgramIcon;
@@ -31,7 +36,11 @@ public:
 
     // Centred on the screen before each showing, the first included.
     void setVisible(bool visible) override;
+
+private:
+    QDate FStartDay;
 };
 
-// The About dialog of the program, made at start-up.
-extern TAboutBox* AboutBox;
+// The About dialog of the program: made when it is first shown, then kept
+// until the program ends.
+extern TMadeOnFirstUse<TAboutBox> AboutBox;

@@ -207,27 +207,7 @@ void TMainForm::CreateControls()
     StatusBar1->setFixedHeight(19);
     setStatusBar(StatusBar1);
 
-    OpenDialog1 = named(new TFileDialog(this), "OpenDialog1");
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1 = named(new TFileDialog(this), "SaveDialog1");
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    {
-        QStringList filters;
-        for (const TSaveFormat& format : WritableSaveFormats())
-            filters << format.Filter;
-        SaveDialog1->setNameFilters(filters);
-        // A name without a picture suffix gets the chosen filter's, before the
-        // dialog asks whether an existing file may be replaced.
-        SaveDialog1->SetNameRule(SaveFileNameFor);
-        SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filters.value(0)));
-        connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1,
-                [this](const QString& filter) { SaveDialog1->setDefaultSuffix(SaveSuffixForFilter(filter)); });
-    }
-    ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
-    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog, true);
-    FontDialog1 = named(new TFontDialog(this), "FontDialog1");
+    PrepareDialogs();
 
     Font = QFont(QStringLiteral("Comic Sans MS"));
     Font.setPixelSize(19);
@@ -237,6 +217,41 @@ void TMainForm::CreateControls()
     FontColor = Qt::black;
 
     CreateEditControls();
+}
+
+void TMainForm::PrepareDialogs()
+{
+    OpenDialog1.SetMaker([this] {
+        auto* dialog = named(new TFileDialog(this), "OpenDialog1");
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        // The image library's open filter, as its text gives it (the library
+        // keeps the text it made first).
+        dialog->setNameFilters(NameFiltersFromDialogFilter(QString::fromUtf8(GetDIBOpenFilter())));
+        return dialog;
+    });
+    SaveDialog1.SetMaker([this] {
+        auto* dialog = named(new TFileDialog(this), "SaveDialog1");
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const TSaveFormat& format : WritableSaveFormats())
+            filters << format.Filter;
+        dialog->setNameFilters(filters);
+        // A name without a picture suffix gets the chosen filter's, before the
+        // dialog asks whether an existing file may be replaced.
+        dialog->SetNameRule(SaveFileNameFor);
+        dialog->setDefaultSuffix(SaveSuffixForFilter(filters.value(0)));
+        connect(dialog, &QFileDialog::filterSelected, dialog,
+                [dialog](const QString& filter) { dialog->setDefaultSuffix(SaveSuffixForFilter(filter)); });
+        return dialog;
+    });
+    ColorDialog1.SetMaker([this] {
+        auto* dialog = named(new QColorDialog(this), "ColorDialog1");
+        dialog->setOption(QColorDialog::DontUseNativeDialog, true);
+        return dialog;
+    });
+    FontDialog1.SetMaker([this] { return named(new TFontDialog(this), "FontDialog1"); });
 }
 
 void TMainForm::ConnectHandlers()
@@ -358,7 +373,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormCreate(QObject*)
 {
     FPicture = newdib(320, 200, 24, nullptr, 0);
-    OpenDialog1->setNameFilters(NameFiltersFromDialogFilter(QString::fromUtf8(GetDIBOpenFilter())));
+    // The open dialog takes GetDIBOpenFilter's filter when it is made, on its
+    // first use (PrepareDialogs).
     FBubbles = new TDynaArray(sizeof(TBubble), reinterpret_cast<void**>(&FCurrent));
     FBuffer = QImage(0, 0, QImage::Format_RGB32);
 }

@@ -14,6 +14,7 @@
 #include "TDib.h"
 #include "TFileDialog.h"
 #include "TFontDialog.h"
+#include "TMadeOnFirstUse.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
 #include "ZoomAnchor.h"
@@ -85,10 +86,12 @@ public:
     QStatusBar* StatusBar1;
     QScrollArea* ScrollBox1;
     TPaintBox* PaintBox1;
-    TFileDialog* OpenDialog1;
-    TFileDialog* SaveDialog1;
-    QColorDialog* ColorDialog1;
-    TFontDialog* FontDialog1;
+    // The dialogs are made when first used, not with the window: the first
+    // frame shows none of them (TMadeOnFirstUse.h).
+    TMadeOnFirstUse<TFileDialog> OpenDialog1;
+    TMadeOnFirstUse<TFileDialog> SaveDialog1;
+    TMadeOnFirstUse<QColorDialog> ColorDialog1;
+    TMadeOnFirstUse<TFontDialog> FontDialog1;
 
     // The font dialog's font and colour: those of the bubble texts.
     QFont Font;
@@ -152,8 +155,8 @@ public:
     // (MainUnit_Files.cpp) ---
     TBitBtnXP* ProjectOpenBtn = nullptr;   // "Projekt öffnen..."
     TBitBtnXP* ProjectSaveBtn = nullptr;   // "Projekt speichern..."
-    QFileDialog* ProjectOpenDialog = nullptr;
-    QFileDialog* ProjectSaveDialog = nullptr;
+    TMadeOnFirstUse<QFileDialog> ProjectOpenDialog;  // made when first used
+    TMadeOnFirstUse<QFileDialog> ProjectSaveDialog;
     QMenu* PictureMenu = nullptr;          // the picture's context menu
     QAction* OpenAct = nullptr;            // Ctrl+O: clicks OpenBtn
     QAction* SaveAct = nullptr;            // Ctrl+S: clicks SaveBtn
@@ -199,6 +202,8 @@ public:
 
 private:
     void CreateControls();
+    // Gives the dialogs their makers.
+    void PrepareDialogs();
     void ConnectHandlers();
     void ChooseColour(TShape* Shape);
     // A view coordinate in picture pixels at the zoom of this moment.

@@ -114,10 +114,13 @@ void TMainForm::CreateFileWays()
     setTabOrder(RoundRectCheck, ProjectOpenBtn);
     setTabOrder(ProjectOpenBtn, ProjectSaveBtn);
 
-    ProjectOpenDialog = projectDialog(this, "ProjectOpenDialog", QFileDialog::AcceptOpen,
-                                      QStringLiteral("Projekt öffnen"));
-    ProjectSaveDialog = projectDialog(this, "ProjectSaveDialog", QFileDialog::AcceptSave,
-                                      QStringLiteral("Projekt speichern unter"));
+    ProjectOpenDialog.SetMaker([this] {
+        return projectDialog(this, "ProjectOpenDialog", QFileDialog::AcceptOpen, QStringLiteral("Projekt öffnen"));
+    });
+    ProjectSaveDialog.SetMaker([this] {
+        return projectDialog(this, "ProjectSaveDialog", QFileDialog::AcceptSave,
+                             QStringLiteral("Projekt speichern unter"));
+    });
 
     // Keys of the window: they work whichever of its controls has the focus.
     OpenAct = WindowKey(TWindowCommand::Open, OpenBtn->text());

@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "TextFUnit.h"
 
+#include <QDate>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -70,18 +71,19 @@ void TPlauderwolkeApplication::KeepNoSettings()
 void TPlauderwolkeApplication::CreateForms()
 {
     // The dialogs belong to the main window, so the desktop keeps them above
-    // it and gives it back the focus when they close.
+    // it and gives it back the focus when they close. They are made when
+    // first shown; the About dialog shows the year of this day.
     MainForm = new TMainForm();
-    TextForm = new TTextForm(MainForm);
-    AboutBox = new TAboutBox(MainForm);
+    TextForm.SetMaker([] { return new TTextForm(MainForm); });
+    AboutBox.SetMaker([startDay = QDate::currentDate()] { return new TAboutBox(MainForm, startDay); });
 }
 
 void TPlauderwolkeApplication::DestroyForms()
 {
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete TextForm;
-    TextForm = nullptr;
+    AboutBox.Destroy();
+    AboutBox.SetMaker(nullptr);
+    TextForm.Destroy();
+    TextForm.SetMaker(nullptr);
     delete MainForm;
     MainForm = nullptr;
 }

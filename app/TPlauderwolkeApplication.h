@@ -19,8 +19,8 @@ public:
     // Points Qt's settings (which its dialogs keep) where nothing can be
     // read or written.
     static void KeepNoSettings();
-    // MainForm, TextForm and AboutBox, in this order; the first is the main
-    // window.
+    // MainForm, the main window; TextForm and AboutBox are made when first
+    // shown.
     void CreateForms();
     // Destroys the forms (last made first) and clears their variables.
     void DestroyForms();

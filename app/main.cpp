@@ -1,6 +1,8 @@
 // NOR-VEL Foto-Plauderwolke: start-up.
 #include "CommandLine.h"
+#include "FirstFrame.h"
 #include "MainUnit.h"
+#include "TPaintBox.h"
 #include "TPlauderwolkeApplication.h"
 
 #include <QFile>
@@ -35,6 +37,9 @@ int main(int argc, char** argv)
     Application.CreateForms();
     if (!line.File.isEmpty())
         MainForm->OpenAtStart(QFileInfo(line.File).absoluteFilePath());
+    // The start-up benchmark's measuring aid, queued after the start file.
+    if (FirstFrameWanted())
+        QMetaObject::invokeMethod(MainForm, [] { ReportFirstFrame(MainForm->PaintBox1); }, Qt::QueuedConnection);
     const int result = Application.Run();
     Application.DestroyForms();
     return result;

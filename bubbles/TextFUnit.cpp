@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-TTextForm* TextForm = nullptr;
+TMadeOnFirstUse<TTextForm> TextForm;
 
 TTextForm::TTextForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

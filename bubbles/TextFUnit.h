@@ -1,5 +1,7 @@
 #pragma once
 // TextFUnit: the dialog in which the user types the text of a bubble.
+#include "TMadeOnFirstUse.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -38,5 +40,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The one text dialog of the program, made at start-up.
-extern TTextForm* TextForm;
+// The one text dialog of the program: made when the first bubble asks for its
+// text, then reused until the program ends.
+extern TMadeOnFirstUse<TTextForm> TextForm;

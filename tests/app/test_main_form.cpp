@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,6 +39,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <stdexcept>
 
@@ -167,6 +169,8 @@ private slots:
 
     void startUpConfiguration();
     void startState();
+    void dialogsAreMadeOnFirstUse_data();
+    void dialogsAreMadeOnFirstUse();
     void controlLayout_data();
     void controlLayout();
     void tabOrder();
@@ -203,10 +207,70 @@ void TestMainForm::startUpConfiguration()
     QFont narrow(QStringLiteral("Arial Narrow"));
     QCOMPARE(QFontInfo(narrow).family(), QStringLiteral("Liberation Sans Narrow"));
     QCOMPARE(QFontInfo(MainForm->font()).family(), QStringLiteral("Liberation Sans"));
-    // The three forms, in this order; the dialogs stay hidden.
-    QVERIFY(MainForm != nullptr && TextForm != nullptr && AboutBox != nullptr);
-    QVERIFY(!TextForm->isVisible());
-    QVERIFY(!AboutBox->isVisible());
+    // The main window; the two dialogs are made when first shown
+    // (dialogsAreMadeOnFirstUse), and stay hidden until then.
+    QVERIFY(MainForm != nullptr);
+    QVERIFY(!TextForm.Made());
+    QVERIFY(!AboutBox.Made());
+}
+
+void TestMainForm::dialogsAreMadeOnFirstUse_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"OpenDialog1", "SaveDialog1", "ColorDialog1", "FontDialog1", "ProjectOpenDialog",
+                             "ProjectSaveDialog", "AboutBox", "TextForm"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainForm::dialogsAreMadeOnFirstUse()
+{
+    QFETCH(QString, name);
+    showMainForm();
+    QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
+    // The first frame shows no dialog, so none is made: the file dialogs
+    // above all, which are slow to make.
+    QVERIFY(MainForm->findChildren<QDialog*>().isEmpty());
+
+    const auto use = [&name](int showing) {
+        const std::pair<const char*, QWidget*> buttons[] = {
+            {"OpenDialog1", MainForm->OpenBtn},   {"SaveDialog1", MainForm->SaveBtn},
+            {"ColorDialog1", MainForm->Shape1},   {"FontDialog1", MainForm->FontBtn},
+            {"ProjectOpenDialog", MainForm->ProjectOpenBtn}, {"ProjectSaveDialog", MainForm->ProjectSaveBtn},
+            {"AboutBox", MainForm->AboutBtn}};
+        for (const auto& [dialog, button] : buttons) {
+            if (name == QLatin1String(dialog)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        TPaintBox* view = MainForm->PaintBox1;
+        // A bubble placed with the mouse asks for its text.
+        const int y = 10 + 80 * showing;
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, y));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(60, y + 40));
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(200, y + 60));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, y + 60));
+    };
+    QPointer<QWidget> first;
+    for (int showing = 0; showing < 2; ++showing) {
+        QPointer<QWidget> shown;
+        ModalAnswer reply([&shown](QWidget* dialog) {
+            shown = dialog;
+            dialog->close();
+        });
+        use(showing);
+        QVERIFY(reply.Seen());
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->objectName(), name);
+        // Made at the first use and kept: the one dialog that exists, the
+        // same at every showing.
+        const QList<QDialog*> made = MainForm->findChildren<QDialog*>();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(static_cast<QWidget*>(made.first()), shown.data());
+        if (showing == 0)
+            first = shown;
+        QCOMPARE(shown.data(), first.data());
+    }
 }
 
 void TestMainForm::startState()
