@@ -20,6 +20,34 @@ inline QPoint inWindow(int x, int y)
     return MainForm->PaintBox1->mapTo(MainForm, QPoint(x, y));
 }
 
+// The left mouse button on the view, as real input through the main window;
+// points in view pixels.
+inline void press(QPoint p)
+{
+    QTest::mousePress(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
+}
+inline void move(QPoint p)
+{
+    QTest::mouseMove(MainForm->windowHandle(), inWindow(p.x(), p.y()));
+}
+inline void release(QPoint p)
+{
+    QTest::mouseRelease(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
+}
+inline void click(QPoint p)
+{
+    press(p);
+    release(p);
+}
+// A drag with the left button in two moves.
+inline void drag(QPoint from, QPoint to)
+{
+    press(from);
+    move(from + (to - from) / 2);
+    move(to);
+    release(to);
+}
+
 // Types the zoom into its spin edit as the user does, so that whatever its
 // change handler raises goes through the application's error handler.
 inline void typeZoom(int percent)

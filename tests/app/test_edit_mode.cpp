@@ -30,32 +30,6 @@ QWindow* window()
 {
     return MainForm->windowHandle();
 }
-void press(QPoint p)
-{
-    QTest::mousePress(window(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
-}
-void move(QPoint p)
-{
-    QTest::mouseMove(window(), inWindow(p.x(), p.y()));
-}
-void release(QPoint p)
-{
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
-}
-void click(QPoint p)
-{
-    press(p);
-    release(p);
-}
-// A drag with the left button in two moves.
-void drag(QPoint from, QPoint to)
-{
-    press(from);
-    move(from + (to - from) / 2);
-    move(to);
-    release(to);
-}
-
 // A key pressed in the main window; the control with the focus has it.
 void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 {

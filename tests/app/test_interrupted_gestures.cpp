@@ -59,19 +59,6 @@ QWindow* window()
 {
     return MainForm->windowHandle();
 }
-void press(QPoint p)
-{
-    QTest::mousePress(window(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
-}
-void move(QPoint p)
-{
-    QTest::mouseMove(window(), inWindow(p.x(), p.y()));
-}
-void release(QPoint p)
-{
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
-}
-
 // The gesture that is in progress when the action comes.
 enum class Gesture {
     PlacingBody, // the body of a new bubble is being dragged out (button down)
