@@ -7,6 +7,7 @@
 #include <QString>
 
 class TProgress;
+struct TPngChunk;
 
 // How an encoding ended.
 enum class TEncodeResult {
@@ -22,9 +23,11 @@ struct TPngSettings {
 };
 TPngSettings DefaultPngSettings();
 
-// Writes the image as an 8-bit RGB PNG (RGBA when it has an alpha channel).
+// Writes the image as an 8-bit RGB PNG (RGBA when it has an alpha channel);
+// Mono and Indexed8 images as palette PNGs of 1 and 8 bits. Extra, when not
+// null, is written right after the header chunk.
 TEncodeResult EncodePng(const QImage& image, QIODevice& device, TProgress* progress, QString& reason,
-                        TPngSettings settings = DefaultPngSettings());
+                        TPngSettings settings = DefaultPngSettings(), const TPngChunk* extra = nullptr);
 
 // The settings of the WebP encoder: lossy, at a quality and a method
 // (libwebp's speed against size, 0 fastest).
