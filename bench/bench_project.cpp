@@ -77,6 +77,7 @@ QString project48Path()
 
 void projectSave(benchmark::State& state)
 {
+    picture48(); // made before the clock runs
     const TProject project = projectWith(10);
     for (auto _ : state) {
         QString reason;
@@ -90,6 +91,7 @@ void projectSave(benchmark::State& state)
 
 void projectSaveQtWriter(benchmark::State& state)
 {
+    picture48();
     const TProject project = projectWith(10);
     const QString path = folder().filePath(QStringLiteral("qt.plauderwolke"));
     for (auto _ : state) {
@@ -114,6 +116,7 @@ void projectSaveQtWriter(benchmark::State& state)
 
 void writePicture(benchmark::State& state)
 {
+    photo48();
     const QString path = folder().filePath(QStringLiteral("foto.png"));
     for (auto _ : state) {
         QString reason;
