@@ -424,8 +424,18 @@ void TMainForm::ProjectSaveBtnClick(QObject*)
         return;
     QString reason;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteProjectFile(fileName, FPicture, CurrentProject(), &reason);
+    bool cancelled = false;
+    bool written = false;
+    {
+        // As saving a picture: a progress window with "Abbrechen"; stopped,
+        // the file stays as it was.
+        TProgressDialogAdapter progress(this, QStringLiteral("Projekt wird gespeichert..."));
+        written = WriteProjectFile(fileName, FPicture, CurrentProject(), &reason, &progress);
+        cancelled = progress.Cancelled();
+    }
     QGuiApplication::restoreOverrideCursor();
+    if (cancelled)
+        return;
     if (!written) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QStringLiteral("Konnte das Projekt nicht speichern.\n") + reason, QMessageBox::Ok, this);
@@ -446,8 +456,19 @@ void TMainForm::ProjectOpenBtnClick(QObject*)
 void TMainForm::OpenProjectFile(const QString& FileName)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    TProjectReading reading = ReadProjectFile(FileName);
+    bool cancelled = false;
+    TProjectReading reading;
+    {
+        // As opening a picture: a progress window with "Abbrechen".
+        TProgressDialogAdapter progress(this, QStringLiteral("Projekt wird geladen..."));
+        reading = ReadProjectFile(FileName, &progress);
+        cancelled = progress.Cancelled();
+    }
     QGuiApplication::restoreOverrideCursor();
+    if (cancelled) {
+        deldib(reading.Picture);
+        return; // stopped by the user: nothing changes
+    }
     if (reading.Error != TProjectError::None) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QStringLiteral("Konnte das Projekt nicht laden.\n") + reading.Message, QMessageBox::Ok,
@@ -479,11 +500,9 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
     FontColor = o.FontColor;
 
     // The bubbles belong to the opening's step: one undo takes the whole
-    // project away.
-    for (const TKeptBubble& kept : Reading.Content.Bubbles) {
-        if (!InsertBubble(*FBubbles, BubbleCount(*FBubbles), kept))
-            break; // the list could not grow and has said so
-    }
+    // project away. They go into the list with one block at most; a list
+    // that cannot grow has said so.
+    InsertBubbles(*FBubbles, BubbleCount(*FBubbles), Reading.Content.Bubbles);
     UpdateUndoButtons();
     PaintBox1Paint(this);
 }

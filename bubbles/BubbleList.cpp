@@ -2,6 +2,7 @@
 
 #include "TDynaArray.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,16 +62,27 @@ const TBubble& BubbleAt(const TDynaArray& List, int Index)
 
 bool InsertBubble(TDynaArray& List, int Index, const TKeptBubble& Bubble)
 {
-    if (List.Add() == nullptr)
+    return InsertBubbles(List, Index, std::span<const TKeptBubble>(&Bubble, 1));
+}
+
+bool InsertBubbles(TDynaArray& List, int Index, std::span<const TKeptBubble> Bubbles)
+{
+    if (Bubbles.empty())
+        return true;
+    const int before = BubbleCount(List);
+    if (Bubbles.size() > static_cast<std::size_t>(INT32_MAX - before)
+        || List.AddMany(static_cast<std::uint32_t>(Bubbles.size())) == nullptr)
         return false;
     auto* items = static_cast<TBubble*>(List.Data());
-    const int last = BubbleCount(List) - 1;
-    std::memmove(static_cast<void*>(items + Index + 1), static_cast<const void*>(items + Index),
-                 static_cast<std::size_t>(last - Index) * sizeof(TBubble));
-    TBubble& placed = items[Index];
-    placed = TBubble{};
-    SetShape(placed, Bubble.Shape);
-    placed.Text = NewTextBuffer(Bubble.Text);
+    const std::size_t added = Bubbles.size();
+    std::memmove(static_cast<void*>(items + Index + added), static_cast<const void*>(items + Index),
+                 static_cast<std::size_t>(before - Index) * sizeof(TBubble));
+    for (std::size_t i = 0; i < added; ++i) {
+        TBubble& placed = items[static_cast<std::size_t>(Index) + i];
+        placed = TBubble{};
+        SetShape(placed, Bubbles[i].Shape);
+        placed.Text = NewTextBuffer(Bubbles[i].Text);
+    }
     return true;
 }
 

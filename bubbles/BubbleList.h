@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 class TDynaArray;
@@ -56,6 +57,11 @@ const TBubble& BubbleAt(const TDynaArray& List, int Index);
 // from there on move one place up. False, with the list unchanged, when the
 // list cannot grow.
 bool InsertBubble(TDynaArray& List, int Index, const TKeptBubble& Bubble);
+// Puts the bubbles, in their order, at Index (0 .. count) with one growth of
+// the list at most; the bubbles from there on move up behind them. False,
+// with the list unchanged, when the list cannot grow. The last element of
+// the list is current afterwards, as after InsertBubble.
+bool InsertBubbles(TDynaArray& List, int Index, std::span<const TKeptBubble> Bubbles);
 // Frees the text of bubble Index and removes it.
 void RemoveBubble(TDynaArray& List, int Index);
 // Moves bubble From to the place To; the bubbles in between close up.

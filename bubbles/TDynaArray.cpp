@@ -3,6 +3,7 @@
 #include "Allocation.h"
 #include "SystemMessage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -20,11 +21,11 @@ TDynaArray::~TDynaArray()
     FIndex = -1;
 }
 
-std::uint32_t TDynaArray::CapacityFor(std::uint32_t count) const
+std::uint64_t TDynaArray::CapacityFor(std::uint64_t count) const
 {
     if (count == 0)
         return 0;
-    return ((count - 1) / FGrowBy + 1) * static_cast<std::uint32_t>(FItemSize) * FGrowBy;
+    return ((count - 1) / FGrowBy + 1) * static_cast<std::uint64_t>(FItemSize) * FGrowBy;
 }
 
 void TDynaArray::SetItem(void* item)
@@ -34,9 +35,11 @@ void TDynaArray::SetItem(void* item)
         *FItemVar = item;
 }
 
-void* TDynaArray::TakeBlock(std::uint32_t bytes)
+// The array counts its bytes in 32 bits: a larger block is refused as one
+// that cannot be had.
+void* TDynaArray::TakeBlock(std::uint64_t bytes)
 {
-    void* block = platform::AllocZeroed(bytes);
+    void* block = bytes <= UINT32_MAX ? platform::AllocZeroed(static_cast<std::size_t>(bytes)) : nullptr;
     if (block == nullptr) {
         platform::ShowSystemMessage("Error while trying to allocate " + std::to_string(bytes)
                                         + " bytes of RAM. Not enough memory.",
@@ -52,13 +55,14 @@ void* TDynaArray::Select(std::int32_t Index)
     return FItem;
 }
 
-// FAllocated is the size of the block in hand. After a shrink that could not
-// get its smaller block it is larger than the count needs; an element that
-// still fits into it takes no new block, and a larger block takes over the
-// whole old one.
-bool TDynaArray::Grow()
+// FAllocated is the size of the block in hand. After a reserve, or a shrink
+// that could not get its smaller block, it is larger than the count needs;
+// elements that still fit into it take no new block, and a larger block
+// takes over the whole old one. The current element and the owner's
+// variable follow a moved block.
+bool TDynaArray::GrowTo(std::uint64_t count)
 {
-    const std::uint32_t capacity = CapacityFor(Count);
+    const std::uint64_t capacity = CapacityFor(count);
     if (capacity <= FAllocated)
         return true;
     void* block = TakeBlock(capacity);
@@ -66,16 +70,39 @@ bool TDynaArray::Grow()
         return false;
     if (FData != nullptr) {
         std::memcpy(block, FData, FAllocated);
+        if (FItem != nullptr)
+            SetItem(static_cast<std::uint8_t*>(block) + (static_cast<std::uint8_t*>(FItem) - static_cast<std::uint8_t*>(FData)));
         platform::FreeBlock(FData);
     }
     FData = block;
-    FAllocated = capacity;
+    FAllocated = static_cast<std::uint32_t>(capacity);
     return true;
+}
+
+bool TDynaArray::Grow()
+{
+    return GrowTo(Count);
+}
+
+bool TDynaArray::Reserve(std::uint32_t Total)
+{
+    return GrowTo(Total);
+}
+
+void* TDynaArray::AddMany(std::uint32_t N)
+{
+    const std::uint64_t count = std::uint64_t(Count) + N;
+    if (N == 0 || count > static_cast<std::uint64_t>(INT32_MAX) || !GrowTo(count))
+        return nullptr;
+    const std::uint32_t first = Count;
+    Count = static_cast<std::uint32_t>(count);
+    Select(static_cast<std::int32_t>(Count) - 1);
+    return static_cast<std::uint8_t*>(FData) + static_cast<std::size_t>(first) * FItemSize;
 }
 
 void TDynaArray::Shrink()
 {
-    const std::uint32_t capacity = CapacityFor(Count);
+    const auto capacity = static_cast<std::uint32_t>(CapacityFor(Count));
     if (capacity >= FAllocated)
         return;
     if (Count == 0) {

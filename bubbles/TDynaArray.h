@@ -19,6 +19,16 @@ public:
     // Appends an all-zero element and makes it current. Returns null, with the
     // array unchanged, when the storage cannot grow.
     void* Add();
+    // Makes the block hold at least Total elements (in steps of GrowBy) with
+    // one new block at most, so that the next Adds up to Total take none and
+    // the elements do not move. Elements, count and current element stay
+    // (the owner's variable follows a moved block). False, with the array
+    // unchanged, when the storage cannot grow.
+    bool Reserve(std::uint32_t Total);
+    // Appends N all-zero elements with one new block at most and makes the
+    // last of them current. Returns the first of them; null, with the array
+    // unchanged, when N is 0 or the storage cannot grow.
+    void* AddMany(std::uint32_t N);
     // Removes element Index; an index out of range changes nothing.
     void Delete(std::int32_t Index);
     // Removes every element and releases the storage.
@@ -47,13 +57,16 @@ public:
 
 private:
     std::int32_t FIndex;
-    std::uint32_t FAllocated; // bytes of the block in hand: more than Count needs after a failed shrink
+    // Bytes of the block in hand: more than Count needs after a reserve or a
+    // failed shrink.
+    std::uint32_t FAllocated;
     std::uint32_t FGrowBy;
     std::int32_t FItemSize;
 
-    std::uint32_t CapacityFor(std::uint32_t count) const;
+    std::uint64_t CapacityFor(std::uint64_t count) const;
     bool Grow();
+    bool GrowTo(std::uint64_t count);
     void Shrink();
     void SetItem(void* item);
-    void* TakeBlock(std::uint32_t bytes);
+    void* TakeBlock(std::uint64_t bytes);
 };

@@ -122,49 +122,74 @@ PictureFile::~PictureFile()
         munmap(m_data, m_size);
 }
 
-bool readPictureFile(const char* path, PictureFile& file)
+// Fills a PictureFile; a friend of it.
+class FileReader {
+public:
+    static FileReading read(const char* path, PictureFile& file);
+};
+
+FileReading FileReader::read(const char* path, PictureFile& file)
 {
     // Not blocking: opening a named pipe for reading would otherwise wait
     // for a writer. Regular files read the same either way.
     const FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return false;
+        return FileReading::Unreadable;
     struct stat opened;
     if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0
         || static_cast<std::uint64_t>(opened.st_size) > MaxFileBytes)
-        return false;
+        return FileReading::Unreadable;
     const auto size = static_cast<std::size_t>(opened.st_size);
 
     void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
-        return false;
+        return FileReading::Unreadable;
     file.m_data = static_cast<std::uint8_t*>(pages);
     file.m_size = size;
     platform::PreferHugePages(file.m_data, size);
 
+    // A read that comes up short, or a file that is still longer or has
+    // another size or time than when it was opened, has changed meanwhile.
+    const auto changedOrUnreadable = [&] {
+        struct stat now;
+        return fstat(fd.get(), &now) == 0 && !sameFile(opened, now) ? FileReading::Changed : FileReading::Unreadable;
+    };
     observe(0);
     const std::size_t head = std::min(size, HeadBytes);
     if (!readExactly(fd.get(), file.m_data, head))
-        return false;
+        return changedOrUnreadable();
     observe(head);
     const char* format = pictureFormatOf(file.m_data, head, size);
     if (format == nullptr)
-        return false;
+        return FileReading::NoPicture;
 
     populate(file.m_data + head, size - head);
     for (std::size_t done = head; done < size;) {
         const std::size_t block = std::min(size - done, BlockBytes);
         if (!readExactly(fd.get(), file.m_data + done, block))
-            return false;
+            return changedOrUnreadable();
         done += block;
         observe(done);
     }
     std::uint8_t beyond;
     struct stat finished;
-    if (readUpTo(fd.get(), &beyond, 1) != 0 || fstat(fd.get(), &finished) != 0 || !sameFile(opened, finished))
-        return false;
+    const std::ptrdiff_t more = readUpTo(fd.get(), &beyond, 1);
+    if (more < 0 || fstat(fd.get(), &finished) != 0)
+        return FileReading::Unreadable;
+    if (more != 0 || !sameFile(opened, finished))
+        return FileReading::Changed;
     file.m_format = format;
-    return true;
+    return FileReading::Read;
+}
+
+FileReading readWholeFile(const char* path, PictureFile& file)
+{
+    return FileReader::read(path, file);
+}
+
+bool readPictureFile(const char* path, PictureFile& file)
+{
+    return readWholeFile(path, file) == FileReading::Read;
 }
 
 void setFileReadObserver(std::function<void(std::size_t)> observer)

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the image library shared between its source files; not part of
 // the library's interface.
+#include "Bildkern2File.h"
 #include "TDib.h"
 
 class TProgress;
@@ -52,40 +53,10 @@ bool mngSizePlausible(const std::uint8_t* data, std::size_t size);
 // takes 2 GiB; files of more than twice that are not read.
 constexpr std::uint64_t MaxFileBytes = std::uint64_t(MaxDecodedBytes) * 4;
 
-// A whole picture file in memory of its own, and the format its first bytes
-// name (a name Qt's image readers know, such as "png").
-class PictureFile {
-public:
-    PictureFile() = default;
-    ~PictureFile();
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
-
-    const std::uint8_t* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
-    const char* format() const { return m_format; }
-
-private:
-    friend bool readPictureFile(const char* path, PictureFile& file);
-    std::uint8_t* m_data = nullptr;
-    std::size_t m_size = 0;
-    const char* m_format = nullptr;
-};
-
-// Reads the regular file at path into file, which must be new. False when it cannot be read whole, is
-// empty or too large, changes while it is read, or its first bytes name no
-// format that we read (then only those bytes were read).
-bool readPictureFile(const char* path, PictureFile& file);
-
 // The format that a file's first bytes name, or null. Head holds the first
 // headSize bytes of a file of fileSize bytes. Formats without a signature
 // (Targa, WAP bitmaps) are judged by their header's fields.
 const char* pictureFormatOf(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize);
-
-// Test hook: called with the number of bytes read so far, once the file is
-// open and its size known, and after each part read from it. An empty
-// function switches it off.
-void setFileReadObserver(std::function<void(std::size_t)> observer);
 
 // --- Targa (Bildkern2Tga.cpp) ---
 

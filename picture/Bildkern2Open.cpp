@@ -450,10 +450,15 @@ TDib OpenDibWithProgress(const char* FileName, int /*Flags*/, void* /*Window*/, 
 
 TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint)
 {
+    return OpenDibFromMemoryWithProgress(Data, Size, FormatHint, nullptr);
+}
+
+TDib OpenDibFromMemoryWithProgress(const void* Data, std::size_t Size, const char* FormatHint, TProgress* Progress)
+{
     if (Data == nullptr || Size == 0)
         return TDib{};
     const QByteArray hint = FormatHint != nullptr ? QByteArray(FormatHint).toLower() : QByteArray();
-    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint, nullptr);
+    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint, Progress);
 }
 
 const char* GetDIBOpenFilter()

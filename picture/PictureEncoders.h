@@ -10,6 +10,7 @@
 #include <optional>
 
 class TProgress;
+struct TPngChunk;
 
 // How an encoding ended.
 enum class TEncodeResult {
@@ -32,9 +33,11 @@ TPngSettings FlatPngSettings();
 TPngSettings PngSettingsFor(const QImage& image);
 
 // Writes the image as an 8-bit RGB PNG (RGBA when it has an alpha channel),
-// with the settings given, or else those for its content.
+// with the settings given, or else those for its content; Mono and Indexed8
+// images as palette PNGs of 1 and 8 bits. Extra, when not null, is written
+// right after the header chunk.
 TEncodeResult EncodePng(const QImage& image, QIODevice& device, TProgress* progress, QString& reason,
-                        std::optional<TPngSettings> settings = std::nullopt);
+                        std::optional<TPngSettings> settings = std::nullopt, const TPngChunk* extra = nullptr);
 
 // The settings of the WebP encoder: lossy, at a quality and a method
 // (libwebp's speed against size, 0 fastest).

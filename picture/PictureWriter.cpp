@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -19,6 +20,11 @@ namespace {
 constexpr int kJpegQuality = 92;
 
 int failNextWrite = 0;
+
+QString stoppedReason()
+{
+    return QStringLiteral("Das Speichern wurde abgebrochen.");
+}
 
 // The bytes of the file being saved, written with the system's own calls so
 // that a failure keeps the error number of the call that failed. Writes at
@@ -90,8 +96,48 @@ bool encode(const QImage& image, const QByteArray& format, QIODevice& device, TP
     else
         result = EncodeTiff(image, device, progress, reason);
     if (result == TEncodeResult::Stopped)
-        reason = QStringLiteral("Das Speichern wurde abgebrochen.");
+        reason = stoppedReason();
     return result == TEncodeResult::Written;
+}
+
+// Writes the file with Encode, which writes the bytes to the device it is
+// given and tells whether it succeeded (a reason when not). An existing file
+// is replaced only when everything succeeded; otherwise it stays as it was,
+// no temporary file is left, and ErrorText says why in German. The error
+// number is taken right after each call that failed.
+bool writeAtomically(const QString& fileName, QString* ErrorText,
+                     const std::function<bool(QIODevice&, QString&)>& Encode)
+{
+    auto fail = [ErrorText](const QString& reason) {
+        if (ErrorText != nullptr)
+            *ErrorText = reason;
+        return false;
+    };
+    QSaveFile file(fileName);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        return fail(SaveErrorReason(error, file.errorString()));
+    }
+    TFileBytes bytes(file.handle());
+    QString encoderReason;
+    const bool encoded = Encode(bytes, encoderReason);
+    if (bytes.Error() != 0 || !encoded) {
+        file.cancelWriting();
+        return fail(bytes.Error() != 0 ? SaveErrorReason(bytes.Error(), QString()) : encoderReason);
+    }
+    // A file system that allocates late reports a full disk here.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        const int error = errno;
+        file.cancelWriting();
+        return fail(SaveErrorReason(error, QString()));
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        return fail(SaveErrorReason(error, file.errorString()));
+    }
+    return true;
 }
 
 } // namespace
@@ -196,39 +242,24 @@ bool WritePicture(const QImage& image, const QString& fileName, QString* ErrorTe
 
 bool WritePictureWithProgress(const QImage& image, const QString& fileName, QString* ErrorText, TProgress* Progress)
 {
-    auto fail = [ErrorText](const QString& reason) {
-        if (ErrorText != nullptr)
-            *ErrorText = reason;
-        return false;
-    };
     const QByteArray format = SaveFormatForFileName(fileName);
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        return fail(QStringLiteral("Für die Endung „%1“ gibt es kein Bildformat.").arg(QFileInfo(fileName).suffix()));
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+        if (ErrorText != nullptr)
+            *ErrorText = QStringLiteral("Für die Endung „%1“ gibt es kein Bildformat.").arg(QFileInfo(fileName).suffix());
+        return false;
+    }
+    return writeAtomically(fileName, ErrorText, [&](QIODevice& device, QString& reason) {
+        return encode(image, format, device, Progress, reason);
+    });
+}
 
-    // The error number is taken right after each call that failed.
-    QSaveFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        return fail(SaveErrorReason(error, file.errorString()));
-    }
-    TFileBytes bytes(file.handle());
-    QString encoderReason;
-    const bool encoded = encode(image, format, bytes, Progress, encoderReason);
-    if (bytes.Error() != 0 || !encoded) {
-        file.cancelWriting();
-        return fail(bytes.Error() != 0 ? SaveErrorReason(bytes.Error(), QString()) : encoderReason);
-    }
-    // A file system that allocates late reports a full disk here.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        const int error = errno;
-        file.cancelWriting();
-        return fail(SaveErrorReason(error, QString()));
-    }
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        return fail(SaveErrorReason(error, file.errorString()));
-    }
-    return true;
+bool WritePngWithProgress(const QImage& image, const TPngChunk* Extra, const QString& fileName, QString* ErrorText,
+                          TProgress* Progress)
+{
+    return writeAtomically(fileName, ErrorText, [&](QIODevice& device, QString& reason) {
+        const TEncodeResult result = EncodePng(image, device, Progress, reason, DefaultPngSettings(), Extra);
+        if (result == TEncodeResult::Stopped)
+            reason = stoppedReason();
+        return result == TEncodeResult::Written;
+    });
 }

@@ -48,6 +48,22 @@ bool WritePictureWithProgress(const QImage& image, const QString& fileName, QStr
 // uses; empty when Progress (when not null) stopped it or the encoder failed.
 QByteArray PngBytes(const QImage& image, TProgress* Progress = nullptr);
 
+// A chunk of the caller's own in a PNG: its type (four letters, as the PNG
+// format names chunks) and its data.
+struct TPngChunk {
+    char Type[5] = {};
+    QByteArray Data;
+};
+
+// Writes the image as a PNG whatever the file name's suffix, with Extra (when
+// not null) right after the header chunk, replacing an existing file as
+// WritePictureWithProgress does, with the same reasons and the same progress.
+// 1- and 8-bit images with a colour table (Mono, Indexed8) keep their indices
+// and table (a palette PNG of 1 or 8 bits); other images are written as
+// WritePictureWithProgress writes them.
+bool WritePngWithProgress(const QImage& image, const TPngChunk* Extra, const QString& fileName, QString* ErrorText,
+                          TProgress* Progress);
+
 // For tests: the next write of the picture's bytes to its file fails with
 // this system error number, as a full disk or a failing drive makes it fail.
 void FailNextPictureWrite(int errorNumber);

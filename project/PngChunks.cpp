@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::size_t SignatureBytes = 8;
 constexpr std::size_t ChunkOverhead = 12; // length, type, CRC
-// A chunk's length has at most 31 bits.
-constexpr std::uint32_t LargestChunk = 0x7FFFFFFFu;
+constexpr std::uint32_t LargestChunk = LargestChunkBytes;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {

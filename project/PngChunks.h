@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// A chunk's data holds at most this many bytes (31 bits).
+constexpr std::uint32_t LargestChunkBytes = 0x7FFFFFFFu;
+
 bool HasPngSignature(const std::uint8_t* Data, std::size_t Size);
 
 enum class TChunkSearch {

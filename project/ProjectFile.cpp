@@ -1,14 +1,16 @@
 #include "ProjectFile.h"
 
 #include "Bildkern2.h"
+#include "Bildkern2File.h"
+#include "Bildkern2Progress.h"
 #include "DibImage.h"
+#include "PictureWriter.h"
 #include "PngChunks.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -25,25 +27,9 @@ QSize pictureSize(const TDib& picture)
     return QSize(picture.Info->bmiHeader.biWidth, picture.Info->bmiHeader.biHeight);
 }
 
-// The whole file in memory, mapped where possible; calls Use with the bytes.
-template <class Use>
-auto withFileBytes(const QString& fileName, Use use) -> decltype(use(nullptr, 0))
-{
-    const QFileInfo info(fileName);
-    QFile file(fileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || file.size() <= 0)
-        return use(nullptr, 0);
-    const qint64 size = file.size();
-    if (uchar* mapped = file.map(0, size)) {
-        auto result = use(mapped, static_cast<std::size_t>(size));
-        file.unmap(mapped);
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
-        return use(nullptr, 0);
-    return use(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-}
+// The chunks before the image data are read in parts of this size, doubled
+// while a chunk reaches past what has been read.
+constexpr qint64 FirstPartBytes = qint64(64) << 10;
 
 } // namespace
 
@@ -69,48 +55,32 @@ QString ProjectErrorMessage(TProjectError Error, std::uint32_t Version)
         return QStringLiteral("Das Bild in der Projektdatei ist beschädigt oder zu groß.");
     case TProjectError::TooLarge:
         return QStringLiteral("Das Projekt ist zu groß für eine Projektdatei.");
+    case TProjectError::Changed:
+        return QStringLiteral("Die Datei wurde verändert, während sie gelesen wurde.");
     }
     return QString();
 }
 
-bool WriteProjectFile(const QString& FileName, const TDib& Picture, const TProject& Content, QString* ErrorText)
+bool WriteProjectFile(const QString& FileName, const TDib& Picture, const TProject& Content, QString* ErrorText,
+                      TProgress* Progress)
 {
-    auto fail = [ErrorText](const QString& reason) {
+    const auto tooLarge = [ErrorText] {
         if (ErrorText != nullptr)
-            *ErrorText = reason;
+            *ErrorText = ProjectErrorMessage(TProjectError::TooLarge);
         return false;
     };
     const QImage image = ImageFromDib(Picture);
     if (image.isNull())
-        return fail(ProjectErrorMessage(TProjectError::TooLarge));
-
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(image))
-            return fail(writer.errorString());
-    }
-    const QByteArray data = EncodeProject(Content, image.size());
-    const QByteArray project = InsertChunkAfterHeader(png, ProjectChunkType, data);
-    if (project.isEmpty())
-        return fail(ProjectErrorMessage(TProjectError::TooLarge));
-
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(project) != project.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+        return tooLarge();
+    TPngChunk chunk;
+    std::memcpy(chunk.Type, ProjectChunkType, sizeof chunk.Type);
+    chunk.Data = EncodeProject(Content, image.size());
+    if (static_cast<std::uint64_t>(chunk.Data.size()) > LargestChunkBytes)
+        return tooLarge();
+    return WritePngWithProgress(image, &chunk, FileName, ErrorText, Progress);
 }
 
-TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size)
+TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size, TProgress* Progress)
 {
     if (Data == nullptr || Size == 0)
         return failed(TProjectError::CannotRead);
@@ -136,7 +106,7 @@ TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size)
         return failed(error, version);
 
     // The picture goes through every check that any picture file meets.
-    const TDib picture = OpenDibFromMemory(Data, Size, "png");
+    const TDib picture = OpenDibFromMemoryWithProgress(Data, Size, "png", Progress);
     if (picture.Bits == nullptr)
         return failed(TProjectError::Picture);
     if (pictureSize(picture) != size) {
@@ -147,21 +117,49 @@ TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size)
     return reading;
 }
 
-TProjectReading ReadProjectFile(const QString& FileName)
+TProjectReading ReadProjectFile(const QString& FileName, TProgress* Progress)
 {
-    return withFileBytes(FileName, [](const std::uint8_t* data, std::size_t size) {
-        return ReadProjectBytes(data, size);
-    });
+    bildkern2::PictureFile file;
+    switch (bildkern2::readWholeFile(QFile::encodeName(FileName).constData(), file)) {
+    case bildkern2::FileReading::Read:
+        return ReadProjectBytes(file.data(), file.size(), Progress);
+    case bildkern2::FileReading::NoPicture:
+        return failed(TProjectError::NotAProject);
+    case bildkern2::FileReading::Changed:
+        return failed(TProjectError::Changed);
+    case bildkern2::FileReading::Unreadable:
+        break;
+    }
+    return failed(TProjectError::CannotRead);
 }
 
 bool IsProjectFile(const QString& FileName)
 {
     if (QFileInfo(FileName).suffix().compare(QLatin1String(ProjectSuffix), Qt::CaseInsensitive) == 0)
         return true;
-    return withFileBytes(FileName, [](const std::uint8_t* data, std::size_t size) {
+    QFile file(FileName);
+    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    // Read, not mapped: a mapped file cut short meanwhile would end the program.
+    QByteArray head;
+    for (qint64 wanted = FirstPartBytes;; wanted *= 2) {
+        const QByteArray more = file.read(wanted - head.size());
+        head += more;
         std::size_t offset = 0, length = 0;
         bool crcSound = false;
-        return data != nullptr
-               && FindChunkBeforeImageData(data, size, ProjectChunkType, offset, length, crcSound) == TChunkSearch::Found;
-    });
+        switch (FindChunkBeforeImageData(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                         static_cast<std::size_t>(head.size()), ProjectChunkType, offset, length,
+                                         crcSound)) {
+        case TChunkSearch::Found:
+            return true;
+        case TChunkSearch::Absent:
+            return false;
+        case TChunkSearch::Broken:
+            // Broken within the whole file, or no PNG at all.
+            if (head.size() < wanted || !HasPngSignature(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                                         static_cast<std::size_t>(head.size())))
+                return false;
+            break;
+        }
+    }
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TProgress;
+
 // The file name suffix of project files, without the dot.
 inline constexpr char ProjectSuffix[] = "plauderwolke";
 // The chunk type that holds the project data.
@@ -27,15 +29,25 @@ struct TProjectReading {
     TProject Content;
 };
 
-// Writes the project atomically: an existing file is replaced only when the
-// whole file was written. On failure returns false with a German reason.
-bool WriteProjectFile(const QString& FileName, const TDib& Picture, const TProject& Content, QString* ErrorText);
+// Writes the project atomically with the picture writer's PNG encoder: an
+// existing file is replaced only when the whole file was written. On failure
+// returns false with a German reason, the same that saving a picture gives.
+// Progress, when not null, hears of the picture's rows written; a false
+// answer stops the writing, leaves an existing file as it was and no
+// temporary file, and gives false.
+bool WriteProjectFile(const QString& FileName, const TDib& Picture, const TProject& Content, QString* ErrorText,
+                      TProgress* Progress = nullptr);
 
-TProjectReading ReadProjectFile(const QString& FileName);
-TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size);
+// Reads the file with read(2) into memory of its own, never mapped: a file
+// that changes while it is read is refused (TProjectError::Changed).
+// Progress, when not null, hears of the picture's rows decoded; a false
+// answer stops the reading, and the result then has no picture.
+TProjectReading ReadProjectFile(const QString& FileName, TProgress* Progress = nullptr);
+TProjectReading ReadProjectBytes(const std::uint8_t* Data, std::size_t Size, TProgress* Progress = nullptr);
 
 // A file is taken for a project when its name ends in ".plauderwolke" (any
-// case) or when it is a PNG with project data before its image data.
+// case) or when it is a PNG with project data before its image data. Only
+// the chunks before the image data are read.
 bool IsProjectFile(const QString& FileName);
 
 // The German message for an error.

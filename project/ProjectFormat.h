@@ -21,6 +21,7 @@ enum class TProjectError {
     BadText,       // a text that is not UTF-8, or holds a zero character
     Picture,       // the picture inside cannot be read
     TooLarge,      // a picture or a project too large to be written
+    Changed,       // the file changed while it was read
 };
 
 QByteArray EncodeProject(const TProject& Project, QSize PictureSize);

@@ -2,7 +2,9 @@
 #include "AppTestMain.h"
 #include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
+#include "Allocation.h"
 #include "Bildkern2.h"
+#include "DibImage.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
 #include "TBitBtnXP.h"
@@ -13,6 +15,7 @@
 #include "TShape.h"
 #include "TextFUnit.h"
 #include "PictureWriter.h"
+#include "ProjectFile.h"
 #include "TProgressDialogAdapter.h"
 
 #include <QCheckBox>
@@ -535,6 +538,126 @@ private slots:
 
         QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
         QVERIFY(MainForm->FPicture.Bits != opened.Bits);
+    }
+
+    // Saving a project shows the progress as saving a picture does; stopped,
+    // the old file stays byte for byte and nothing else is left.
+    void projectSaveShowsTheProgressAndCancelKeepsTheOldFile()
+    {
+        ProgressAtOnce atOnce;
+        openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("seite.plauderwolke"));
+        {
+            SeenProgress progress;
+            SeenMessage message;
+            ProgressAnswer answer(progress, false);
+            DialogScript script({chooseFile(path), readMessage(message)});
+            QTest::mouseClick(MainForm->ProjectSaveBtn, Qt::LeftButton);
+            QCOMPARE(script.Answered(), std::size_t(1));
+            QCOMPARE(progress.label, QStringLiteral("Projekt wird gespeichert..."));
+            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        placeBubble(60, 60, 90, 90, 100, 100, QStringLiteral("b"));
+        {
+            SeenProgress progress;
+            SeenMessage message;
+            ProgressAnswer answer(progress, true);
+            // The file dialog asks whether to replace the file, while the
+            // script is still answering the dialog itself.
+            QTimer replace;
+            replace.setInterval(5);
+            QObject::connect(&replace, &QTimer::timeout, [] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box != nullptr && box->isVisible() && box->button(QMessageBox::Yes) != nullptr)
+                    box->button(QMessageBox::Yes)->click();
+            });
+            replace.start();
+            DialogScript script({chooseFile(path), readMessage(message)});
+            QTest::mouseClick(MainForm->ProjectSaveBtn, Qt::LeftButton);
+            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
+            QCOMPARE(progress.label, QStringLiteral("Projekt wird gespeichert..."));
+        }
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("seite.plauderwolke")});
+        QCOMPARE(count(), 2);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // Opening a project shows the progress as opening a picture does;
+    // stopped, the picture and its bubbles stay.
+    void projectOpenShowsTheProgressAndCancelChangesNothing()
+    {
+        TProject project;
+        project.Bubbles.push_back({{5, 5, 40, 30, 60, 50}, std::string("drin")});
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x * y) & 0xFF));
+        const TDib picture = DibFromImage(photo);
+        const QString path = dir.filePath(QStringLiteral("gross.plauderwolke"));
+        QVERIFY(WriteProjectFile(path, picture, project, nullptr));
+        deldib(picture);
+
+        placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
+        placeBubble(60, 60, 90, 90, 100, 100, QStringLiteral("auch"));
+        const TDib before = MainForm->FPicture;
+        ProgressAtOnce atOnce;
+        {
+            SeenProgress progress;
+            SeenMessage message;
+            ProgressAnswer answer(progress, true);
+            DialogScript script({chooseFile(path), readMessage(message)});
+            QTest::mouseClick(MainForm->ProjectOpenBtn, Qt::LeftButton);
+            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
+            QCOMPARE(progress.label, QStringLiteral("Projekt wird geladen..."));
+            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+        }
+        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(count(), 2);
+        {
+            SeenProgress progress;
+            ProgressAnswer answer(progress, false);
+            DialogScript script({chooseFile(path)});
+            QTest::mouseClick(MainForm->ProjectOpenBtn, Qt::LeftButton);
+            QCOMPARE(progress.label, QStringLiteral("Projekt wird geladen..."));
+        }
+        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 3000);
+        QCOMPARE(count(), 1);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // The bubbles of a project go into the list with one block, not one
+    // more every hundred bubbles.
+    void openingAProjectOfManyBubblesGrowsTheListOnce()
+    {
+        constexpr int bubbles = 20000;
+        TProject project;
+        for (int i = 0; i < bubbles; ++i)
+            project.Bubbles.push_back({{i % 300, i % 200, i % 300 + 20, i % 200 + 10, 0, 0}, std::nullopt});
+        const TDib picture = newdib(320, 200, 24, nullptr, 0);
+        const QString path = dir.filePath(QStringLiteral("viele.plauderwolke"));
+        QVERIFY(WriteProjectFile(path, picture, project, nullptr));
+        deldib(picture);
+
+        int listSizedBlocks = 0; // blocks of at least a hundred bubbles
+        platform::SetAllocationFailure([&listSizedBlocks](std::size_t bytes) {
+            if (bytes >= 100 * sizeof(TBubble))
+                ++listSizedBlocks;
+            return false;
+        });
+        MainForm->OpenPictureFile(path);
+        platform::SetAllocationFailure({});
+        QCOMPARE(count(), bubbles);
+        QVERIFY2(listSizedBlocks <= 5, qPrintable(QString::number(listSizedBlocks)));
     }
 
 private:

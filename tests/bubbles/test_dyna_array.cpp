@@ -344,4 +344,73 @@ TEST_F(DynaArrayTest, FailedShrinksKeepEveryLaterOperationInsideTheBlock)
     }
 }
 
+// Reserving and appending many take one block at most, however many
+// elements: a list that grows to its final size is copied once, not once
+// every hundred elements.
+TEST_F(DynaArrayTest, ReserveAndAddManyTakeOneBlockAndKeepElementsCursorAndMirror)
+{
+    int blocks = 0;
+    platform::SetAllocationFailure([&blocks](std::size_t) {
+        ++blocks;
+        return false;
+    });
+    TDynaArray a(28, &mirror);
+    fill(a, 150);
+    a.Select(120);
+    blocks = 0;
+    ASSERT_TRUE(a.Reserve(100000));
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(a.Allocated(), 100000u * 28);
+    EXPECT_EQ(a.Count, 150u);
+    EXPECT_EQ(a.Index(), 120);
+    EXPECT_EQ(mirror, static_cast<std::uint8_t*>(a.Data()) + 120 * 28); // the mirror follows the moved block
+    void* block = a.Data();
+    for (int i = 150; i < 100000; ++i)
+        static_cast<Record*>(a.Add())->v[0] = i + 1;
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(a.Data(), block); // never moved while it had room
+    EXPECT_TRUE(a.Reserve(50)); // less than it holds: nothing happens
+    EXPECT_EQ(blocks, 1);
+    for (int i = 0; i < 100000; i += 997)
+        EXPECT_EQ(static_cast<Record*>(a.Select(i))->v[0], i + 1);
+
+    // Many at once: one block, all zero, the last one current.
+    TDynaArray b(28, &mirror);
+    fill(b, 3);
+    blocks = 0;
+    auto* first = static_cast<Record*>(b.AddMany(250000));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(b.Count, 250003u);
+    EXPECT_EQ(b.Allocated(), 250100u * 28);
+    EXPECT_EQ(static_cast<void*>(first), static_cast<std::uint8_t*>(b.Data()) + 3 * 28);
+    EXPECT_TRUE(allZero(first, std::size_t(250000) * 28));
+    EXPECT_EQ(b.Index(), 250002);
+    EXPECT_EQ(mirror, static_cast<std::uint8_t*>(b.Data()) + std::size_t(250002) * 28);
+    EXPECT_EQ(static_cast<Record*>(b.Select(2))->v[0], 3);
+    EXPECT_EQ(b.AddMany(0), nullptr);
+    EXPECT_EQ(b.Count, 250003u);
+}
+
+TEST_F(DynaArrayTest, FailedReserveOrAddManyShowsMessageAndKeepsOldState)
+{
+    TDynaArray a(28, &mirror);
+    fill(a, 10);
+    a.Select(4);
+    void* block = a.Data();
+    platform::SetAllocationFailure([](std::size_t) { return true; });
+    EXPECT_FALSE(a.Reserve(1000));
+    EXPECT_EQ(a.AddMany(1000), nullptr);
+    platform::SetAllocationFailure({});
+    // More than the array's 32-bit byte count can hold: refused without asking.
+    EXPECT_EQ(a.AddMany(200000000), nullptr);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].text, "Error while trying to allocate 28000 bytes of RAM. Not enough memory.");
+    EXPECT_EQ(a.Count, 10u);
+    EXPECT_EQ(a.Data(), block);
+    EXPECT_EQ(a.Allocated(), 2800u);
+    EXPECT_EQ(a.Index(), 4);
+    EXPECT_EQ(mirror, static_cast<std::uint8_t*>(block) + 4 * 28);
+}
+
 } // namespace

@@ -2,8 +2,11 @@
 #include "ProjectFile.h"
 
 #include "Bildkern2.h"
+#include "Bildkern2File.h"
 #include "DibImage.h"
+#include "PictureWriter.h"
 #include "PngChunks.h"
+#include "RecordingProgress.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
@@ -15,15 +18,20 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -366,6 +374,238 @@ TEST_F(ProjectFileTest, ImagesBecomeTwentyFourBitPicturesOverWhite)
     EXPECT_EQ(half.red(), half.green());
     EXPECT_EQ(colour(1, 1), QColor(10, 20, 30));
     EXPECT_EQ(DibFromImage(QImage()).Bits, nullptr);
+}
+
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Noise does not compress: its project file is far longer than the first
+// part of a file that is read on its own.
+TDib noisePicture(int w, int h)
+{
+    TDib dib = newdib(w, h, 24, nullptr, 0);
+    std::mt19937 random(5);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            setpixel(dib, x, y, int(random() & 0xFFFFFF));
+    return dib;
+}
+
+TEST_F(ProjectFileTest, ThePictureKeepsItsKindAndTheProjectDataFollowsTheHeader)
+{
+    struct Case {
+        int bits;
+        int readBack; // a 4-bit picture comes back with 8 bits, same colours
+    };
+    for (const Case c : {Case{1, 1}, Case{4, 8}, Case{8, 8}, Case{24, 24}}) {
+        SCOPED_TRACE(c.bits);
+        const DibPtr picture = owned(patternPicture(33, 21, c.bits));
+        const QString path = dir.filePath(QStringLiteral("art%1.plauderwolke").arg(c.bits));
+        QString reason;
+        ASSERT_TRUE(WriteProjectFile(path, *picture, sampleProject(), &reason)) << qPrintable(reason);
+        const QByteArray bytes = fileBytes(path);
+        ASSERT_GT(bytes.size(), 41);
+        EXPECT_EQ(bytes.mid(37, 4), QByteArray(ProjectChunkType));
+
+        TProjectReading back = ReadProjectFile(path);
+        ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+        const DibPtr read = owned(back.Picture);
+        EXPECT_EQ(read->Info->bmiHeader.biBitCount, c.readBack);
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 33; ++x) {
+                if (c.bits == 24) {
+                    ASSERT_EQ(getpixel(*read, x, y), getpixel(*picture, x, y)) << x << "," << y;
+                } else {
+                    const platform::RGBQUAD want = picture->Info->bmiColors[getpixel(*picture, x, y)];
+                    const platform::RGBQUAD got = read->Info->bmiColors[getpixel(*read, x, y)];
+                    ASSERT_EQ(std::vector<int>({got.rgbRed, got.rgbGreen, got.rgbBlue}),
+                              std::vector<int>({want.rgbRed, want.rgbGreen, want.rgbBlue}))
+                        << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST_F(ProjectFileTest, SavingAndOpeningReportTheRowsAndCanBeStopped)
+{
+    const DibPtr picture = owned(patternPicture(64, 300, 24));
+    const QString path = dir.filePath(QStringLiteral("seite.plauderwolke"));
+    RecordingProgress writing;
+    ASSERT_TRUE(WriteProjectFile(path, *picture, sampleProject(), nullptr, &writing));
+    ASSERT_GE(writing.Calls.size(), 2u);
+    EXPECT_EQ(writing.Calls.front(), (std::pair<long long, long long>(0, 300)));
+    EXPECT_EQ(writing.Calls.back(), (std::pair<long long, long long>(300, 300)));
+    const QByteArray before = fileBytes(path);
+
+    RecordingProgress reading;
+    TProjectReading back = ReadProjectFile(path, &reading);
+    ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+    deldib(back.Picture);
+    ASSERT_GE(reading.Calls.size(), 2u);
+    EXPECT_EQ(reading.Calls.back().first, reading.Calls.back().second);
+
+    // Stopped halfway: the old file stays byte for byte, and nothing else is
+    // left in the folder.
+    const DibPtr other = owned(patternPicture(64, 300, 8));
+    RecordingProgress stopping(int(writing.Calls.size()) / 2);
+    QString reason;
+    EXPECT_FALSE(WriteProjectFile(path, *other, sampleProject(), &reason, &stopping));
+    EXPECT_EQ(reason, QStringLiteral("Das Speichern wurde abgebrochen."));
+    EXPECT_EQ(int(stopping.Calls.size()), int(writing.Calls.size()) / 2);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seite.plauderwolke")});
+
+    // Opening stopped: no picture.
+    RecordingProgress stopRead(2);
+    const TProjectReading stopped = ReadProjectFile(path, &stopRead);
+    EXPECT_EQ(stopped.Picture.Bits, nullptr);
+    EXPECT_NE(stopped.Error, TProjectError::None);
+    EXPECT_EQ(stopRead.Calls.size(), 2u);
+}
+
+TEST_F(ProjectFileTest, SaveFailuresGiveThePictureWritersGermanReasonsAndKeepTheOldFile)
+{
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    const QString old = dir.filePath(QStringLiteral("alt.plauderwolke"));
+    ASSERT_TRUE(WriteProjectFile(old, *picture, sampleProject(), nullptr));
+    const QByteArray before = fileBytes(old);
+    {
+        QFile note(dir.filePath(QStringLiteral("notiz.txt")));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+    const QString noFolder = QStringLiteral("Den Ordner gibt es nicht.");
+    struct Case {
+        const char* what;
+        QString path;
+        int injected; // an error number for the write of the bytes, or 0
+        QString reason;
+    };
+    // Each case fails for every user, root included.
+    const Case cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("fehlt/seite.plauderwolke")), 0, noFolder},
+        {"folder that is a file", dir.filePath(QStringLiteral("notiz.txt/seite.plauderwolke")), 0, noFolder},
+        {"name of 300 characters", dir.filePath(QString(287, u'x') + QStringLiteral(".plauderwolke")), 0,
+         QStringLiteral("Der Dateiname ist zu lang.")},
+        // Read-only in most containers; where not, even root may not write there.
+        {"kernel's object folder", QStringLiteral("/sys/seite.plauderwolke"), 0,
+         QStorageInfo(QStringLiteral("/sys")).isReadOnly()
+             ? QStringLiteral("Auf den Datenträger kann nur gelesen, nicht geschrieben werden.")
+             : QStringLiteral("Sie haben keine Berechtigung, hier zu speichern.")},
+        {"disk full while writing", old, ENOSPC, QStringLiteral("Auf dem Datenträger ist nicht genügend Platz.")},
+        {"drive failing while writing", old, EIO, QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.")},
+    };
+    for (const Case& c : cases) {
+        if (c.injected != 0)
+            FailNextPictureWrite(c.injected);
+        QString reason;
+        EXPECT_FALSE(WriteProjectFile(c.path, *picture, sampleProject(), &reason)) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(fileBytes(old), before) << c.what;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("alt.plauderwolke"), QStringLiteral("notiz.txt")}));
+
+    // A folder where no one but its owner may write (root may anyway).
+    if (geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("gesperrt"));
+        ASSERT_TRUE(QDir().mkdir(locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QString reason;
+        EXPECT_FALSE(WriteProjectFile(locked + QStringLiteral("/seite.plauderwolke"), *picture, sampleProject(), &reason));
+        EXPECT_EQ(reason, QStringLiteral("Sie haben keine Berechtigung, hier zu speichern."));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+// Watches the reading of files, and acts at a given report.
+class ReadWatch {
+public:
+    explicit ReadWatch(std::function<void(int)> act)
+    {
+        bildkern2::setFileReadObserver([this, act = std::move(act)](std::size_t) { act(FReports++); });
+    }
+    ~ReadWatch() { bildkern2::setFileReadObserver({}); }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+    int Reports() const { return FReports; }
+
+private:
+    int FReports = 0;
+};
+
+TEST_F(ProjectFileTest, AFileChangedWhileItIsReadIsRefusedWithoutHarm)
+{
+    const DibPtr picture = owned(noisePicture(300, 300));
+    const QString path = dir.filePath(QStringLiteral("wandel.plauderwolke"));
+    const std::string name = QFile::encodeName(path).toStdString();
+    struct Case {
+        const char* what;
+        int atReport; // 0: the file is open, 1: its first part is read, 2: all of it
+        std::function<void(qint64)> change; // given the file's size
+    };
+    const auto truncateTo = [&](qint64 length) { ASSERT_EQ(truncate(name.c_str(), length), 0); };
+    const Case cases[] = {
+        {"emptied when opened", 0, [&](qint64) { truncateTo(0); }},
+        {"cut to ten bytes when opened", 0, [&](qint64) { truncateTo(10); }},
+        {"cut in half when opened", 0, [&](qint64 n) { truncateTo(n / 2); }},
+        {"cut in half after the start", 1, [&](qint64 n) { truncateTo(n / 2); }},
+        {"last byte cut after the start", 1, [&](qint64 n) { truncateTo(n - 1); }},
+        {"cut in half at the end", 2, [&](qint64 n) { truncateTo(n / 2); }},
+        {"grown after the start", 1,
+         [&](qint64) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(QByteArray(100, 'x'));
+         }},
+        {"rewritten after the start", 1,
+         [&](qint64 n) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(n / 2));
+             f.write(QByteArray(4096, '\x5A'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteProjectFile(path, *picture, sampleProject(), nullptr));
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_GT(size, 3 * (qint64(64) << 10)) << "the file must be longer than its first part";
+        bool changed = false;
+        TProjectReading reading;
+        {
+            const ReadWatch watch([&](int report) {
+                if (report == c.atReport) {
+                    c.change(size);
+                    changed = true;
+                }
+            });
+            reading = ReadProjectFile(path);
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(reading.Error, TProjectError::Changed);
+        EXPECT_EQ(reading.Message, QStringLiteral("Die Datei wurde verändert, während sie gelesen wurde."));
+        EXPECT_EQ(reading.Picture.Bits, nullptr);
+        deldib(reading.Picture);
+    }
+}
+
+TEST_F(ProjectFileTest, ProjectDataLongerThanTheFirstPartIsStillFoundByContent)
+{
+    const DibPtr picture = owned(patternPicture(12, 9, 24));
+    TProject project = sampleProject();
+    for (int i = 0; i < 5000; ++i)
+        project.Bubbles.push_back({{i, i, i + 10, i + 10, i, i}, std::string("Blase")});
+    const QString path = dir.filePath(QStringLiteral("viele.png"));
+    ASSERT_TRUE(WriteProjectFile(path, *picture, project, nullptr));
+    ASSERT_GT(QFileInfo(path).size(), qint64(64) << 10);
+    EXPECT_TRUE(IsProjectFile(path));
+    // Cut inside the project data: the chunk is broken, no project.
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 100 * 1024), 0);
+    EXPECT_FALSE(IsProjectFile(path));
 }
 
 } // namespace

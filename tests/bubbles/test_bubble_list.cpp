@@ -1,0 +1,105 @@
+// Putting many bubbles into the list at once.
+#include "BubbleList.h"
+
+#include "Allocation.h"
+#include "SystemMessage.h"
+#include "TDynaArray.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class BubbleListTest : public ::testing::Test {
+protected:
+    TBubble* current = nullptr;
+    TDynaArray list{sizeof(TBubble), reinterpret_cast<void**>(&current)};
+    int blocks = 0; // blocks asked for since the last reset
+
+    void SetUp() override
+    {
+        platform::SetSystemMessageSink([](const platform::SystemMessageRecord&) {});
+        platform::SetAllocationFailure([this](std::size_t) {
+            ++blocks;
+            return false;
+        });
+    }
+    void TearDown() override
+    {
+        ClearBubbles(list);
+        platform::SetAllocationFailure({});
+        platform::SetSystemMessageSink({});
+    }
+
+    static std::vector<TKeptBubble> numbered(int from, int count)
+    {
+        std::vector<TKeptBubble> bubbles;
+        for (int i = from; i < from + count; ++i)
+            bubbles.push_back({{i, i + 1, i + 2, i + 3, i + 4, i + 5},
+                               i % 3 == 0 ? TKeptText() : TKeptText("Blase " + std::to_string(i))});
+        return bubbles;
+    }
+    std::vector<TKeptBubble> kept() const
+    {
+        std::vector<TKeptBubble> all;
+        for (int i = 0; i < BubbleCount(list); ++i)
+            all.push_back(KeepBubble(BubbleAt(list, i)));
+        return all;
+    }
+};
+
+TEST_F(BubbleListTest, ManyBubblesGoInWithOneBlockWhereOneByOneTakesOneEveryHundred)
+{
+    const std::vector<TKeptBubble> bubbles = numbered(0, 100000);
+    blocks = 0;
+    ASSERT_TRUE(InsertBubbles(list, 0, bubbles));
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(kept(), bubbles);
+    EXPECT_EQ(current, &BubbleAt(list, 99999)); // the last is current, as after InsertBubble
+
+    // The same one by one, for comparison: the list grows a hundred at a time.
+    TDynaArray single(sizeof(TBubble), nullptr);
+    blocks = 0;
+    for (const TKeptBubble& b : numbered(0, 1000))
+        ASSERT_TRUE(InsertBubble(single, BubbleCount(single), b));
+    EXPECT_EQ(blocks, 10);
+    ClearBubbles(single);
+}
+
+TEST_F(BubbleListTest, BubblesGoInAtTheirPlaceInTheirOrder)
+{
+    struct Case {
+        const char* what;
+        int before;  // bubbles already in the list
+        int index;   // where the new ones go
+        int added;
+    };
+    for (const Case c : {Case{"into an empty list", 0, 0, 5}, Case{"at the front", 4, 0, 3}, Case{"in the middle", 6, 2, 250},
+                         Case{"at the end", 5, 5, 2}, Case{"none", 3, 1, 0}}) {
+        SCOPED_TRACE(c.what);
+        ClearBubbles(list);
+        const std::vector<TKeptBubble> old = numbered(1000, c.before);
+        for (const TKeptBubble& b : old)
+            ASSERT_TRUE(InsertBubble(list, BubbleCount(list), b));
+        const std::vector<TKeptBubble> added = numbered(0, c.added);
+        ASSERT_TRUE(InsertBubbles(list, c.index, added));
+
+        std::vector<TKeptBubble> want(old.begin(), old.begin() + c.index);
+        want.insert(want.end(), added.begin(), added.end());
+        want.insert(want.end(), old.begin() + c.index, old.end());
+        EXPECT_EQ(kept(), want);
+    }
+}
+
+TEST_F(BubbleListTest, AListThatCannotGrowStaysAsItWas)
+{
+    const std::vector<TKeptBubble> old = numbered(0, 7);
+    ASSERT_TRUE(InsertBubbles(list, 0, old));
+    platform::SetAllocationFailure([](std::size_t) { return true; });
+    EXPECT_FALSE(InsertBubbles(list, 3, numbered(100, 500)));
+    EXPECT_EQ(kept(), old);
+}
+
+} // namespace
