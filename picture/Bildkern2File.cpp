@@ -33,8 +33,6 @@ namespace bildkern2 {
 
 namespace {
 
-// Read first and judged on its own.
-constexpr std::size_t HeadBytes = std::size_t(64) << 10;
 // The rest is read in blocks of this size.
 constexpr std::size_t BlockBytes = std::size_t(64) << 20;
 
@@ -86,11 +84,6 @@ std::ptrdiff_t readUpTo(int fd, std::uint8_t* target, std::size_t count)
     return static_cast<std::ptrdiff_t>(done);
 }
 
-bool readExactly(int fd, std::uint8_t* target, std::size_t count)
-{
-    return readUpTo(fd, target, count) == static_cast<std::ptrdiff_t>(count);
-}
-
 // Makes the pages of [begin, begin + bytes) present in one call; kernels
 // before 5.14 refuse the advice, and the copy then faults the pages in.
 void populate(std::uint8_t* begin, std::size_t bytes)
@@ -114,6 +107,35 @@ bool sameFile(const struct stat& before, const struct stat& after)
         && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
+TOpenDibError failure(TOpenDibFailure why)
+{
+    return TOpenDibError{why, 0};
+}
+
+// The failure that the system's error number stands for.
+TOpenDibError systemFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return failure(TOpenDibFailure::NoFile);
+    case EACCES:
+    case EPERM:
+        return failure(TOpenDibFailure::NoPermission);
+    case EISDIR:
+        return failure(TOpenDibFailure::Folder);
+    default:
+        return TOpenDibError{TOpenDibFailure::ReadError, error};
+    }
+}
+
+// A read of count bytes that gave fewer: an error of the system, or else
+// the file has become shorter since it was opened.
+TOpenDibError shortRead(std::ptrdiff_t got)
+{
+    return got < 0 ? systemFailure(errno) : failure(TOpenDibFailure::Changed);
+}
+
 } // namespace
 
 PictureFile::~PictureFile()
@@ -122,49 +144,61 @@ PictureFile::~PictureFile()
         munmap(m_data, m_size);
 }
 
-bool readPictureFile(const char* path, PictureFile& file)
+TOpenDibError readPictureFile(const char* path, PictureFile& file)
 {
     // Not blocking: opening a named pipe for reading would otherwise wait
     // for a writer. Regular files read the same either way.
     const FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return false;
+        return systemFailure(errno);
     struct stat opened;
-    if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0
-        || static_cast<std::uint64_t>(opened.st_size) > MaxFileBytes)
-        return false;
+    if (fstat(fd.get(), &opened) != 0)
+        return systemFailure(errno);
+    if (S_ISDIR(opened.st_mode))
+        return failure(TOpenDibFailure::Folder);
+    if (!S_ISREG(opened.st_mode))
+        return failure(TOpenDibFailure::NotARegularFile);
+    if (opened.st_size <= 0)
+        return failure(TOpenDibFailure::Empty);
+    if (static_cast<std::uint64_t>(opened.st_size) > MaxFileBytes)
+        return failure(TOpenDibFailure::FileTooLarge);
     const auto size = static_cast<std::size_t>(opened.st_size);
 
     void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
-        return false;
+        return systemFailure(errno);
     file.m_data = static_cast<std::uint8_t*>(pages);
     file.m_size = size;
     platform::PreferHugePages(file.m_data, size);
 
     observe(0);
     const std::size_t head = std::min(size, HeadBytes);
-    if (!readExactly(fd.get(), file.m_data, head))
-        return false;
+    const std::ptrdiff_t gotHead = readUpTo(fd.get(), file.m_data, head);
+    if (gotHead != static_cast<std::ptrdiff_t>(head))
+        return shortRead(gotHead);
     observe(head);
     const char* format = pictureFormatOf(file.m_data, head, size);
     if (format == nullptr)
-        return false;
+        return failure(TOpenDibFailure::UnknownFormat);
 
     populate(file.m_data + head, size - head);
     for (std::size_t done = head; done < size;) {
         const std::size_t block = std::min(size - done, BlockBytes);
-        if (!readExactly(fd.get(), file.m_data + done, block))
-            return false;
+        const std::ptrdiff_t got = readUpTo(fd.get(), file.m_data + done, block);
+        if (got != static_cast<std::ptrdiff_t>(block))
+            return shortRead(got);
         done += block;
         observe(done);
     }
     std::uint8_t beyond;
     struct stat finished;
-    if (readUpTo(fd.get(), &beyond, 1) != 0 || fstat(fd.get(), &finished) != 0 || !sameFile(opened, finished))
-        return false;
+    const std::ptrdiff_t more = readUpTo(fd.get(), &beyond, 1);
+    if (more < 0)
+        return systemFailure(errno);
+    if (more != 0 || fstat(fd.get(), &finished) != 0 || !sameFile(opened, finished))
+        return failure(TOpenDibFailure::Changed);
     file.m_format = format;
-    return true;
+    return TOpenDibError{};
 }
 
 void setFileReadObserver(std::function<void(std::size_t)> observer)

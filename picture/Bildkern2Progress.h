@@ -9,3 +9,6 @@
 // the library's own decoders (JPEG, PNG, WebP); a false answer stops the
 // reading, and the result then has no Bits and needs no release.
 TDib OpenDibWithProgress(const char* FileName, int Flags, void* Window, TProgress* Progress);
+
+// As OpenDibFromMemory, with progress as above.
+TDib OpenDibFromMemoryWithProgress(const void* Data, std::size_t Size, const char* FormatHint, TProgress* Progress);
