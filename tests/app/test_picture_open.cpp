@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,29 @@ protected:
 
 private:
     QByteArray FPng;
+};
+
+// Notes every message box that appears while it lives, and closes it: where
+// a picture is to open, none may appear (and none may then wait for an
+// answer that never comes).
+class MessageWatch {
+public:
+    MessageWatch()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                FTexts << box->text() + u'\n' + box->informativeText();
+                box->accept();
+            }
+        });
+        FTimer.start();
+    }
+    QStringList Texts() const { return FTexts; }
+
+private:
+    QStringList FTexts;
+    QTimer FTimer;
 };
 
 // Ctrl+V where the focus is, as the keyboard delivers it.
@@ -219,7 +243,9 @@ private slots:
 
         QGuiApplication::clipboard()->setMimeData(new OfferedPng(png));
         ProgressSeen progress;
+        MessageWatch messages;
         pasteWithTheKeyboard();
+        QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(pictureSize(), size);
         QCOMPARE(progress.labels, QStringList{QStringLiteral("Bild wird geladen...")});
         QCOMPARE(pixelOf(MainForm->FPicture, 20, 50), QColor(Qt::white));
@@ -236,7 +262,9 @@ private slots:
         data->setImageData(filled({20, 10}, qRgb(255, 255, 0)));
         data->setData(QStringLiteral("image/png"), pngOf(filled({30, 15}, qRgb(0, 128, 0))));
         QGuiApplication::clipboard()->setMimeData(data);
+        MessageWatch messages;
         pasteWithTheKeyboard();
+        QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(pictureSize(), QSize(30, 15));
         QCOMPARE(pixelOf(MainForm->FPicture, 3, 3), QColor(0, 128, 0));
     }
@@ -265,8 +293,10 @@ private slots:
         fillRect(image, QRect(0, 0, 40, 5), qRgba(255, 0, 0, 0));
         QMimeData data;
         data.setData(QStringLiteral("image/png"), pngOf(image));
+        MessageWatch messages;
         dropOnWindow(&data, true);
         QTRY_COMPARE(pictureSize(), QSize(40, 30));
+        QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(pixelOf(MainForm->FPicture, 10, 2), QColor(Qt::white));
         QCOMPARE(pixelOf(MainForm->FPicture, 10, 20), QColor(Qt::blue));
     }
