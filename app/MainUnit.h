@@ -240,7 +240,12 @@ private:
     bool FilterFileWays(QObject* watched, QEvent* event);
     void ConnectFileWays();
     void ReplacePicture(TDib Picture);
-    void ShowLoadFailure();
+    // "Konnte das Bild nicht laden.", with Detail (which file, and why) as
+    // its second line.
+    void ShowLoadFailure(const QString& Detail);
+    // Opens a picture's encoded bytes as files are opened, or else (no
+    // bytes) takes the image; tells the user when that fails.
+    void OpenPictureData(const QByteArray& Bytes, const QImage& Image);
     void OpenProjectFile(const QString& FileName);
     void ApplyProject(TProjectReading& Reading);
     TProject CurrentProject() const;

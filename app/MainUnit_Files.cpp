@@ -11,6 +11,7 @@
 #include "Bildkern2.h"
 #include "BubbleList.h"
 #include "DibImage.h"
+#include "OpenFailureReason.h"
 #include "PictureOnPage.h"
 #include "PictureWriter.h"
 #include "ProjectFile.h"
@@ -77,9 +78,36 @@ QString firstLocalFile(const QMimeData* data)
     return QString();
 }
 
+// The type of the encoded picture that the data offers, PNG first; empty
+// when it offers none. A picture copied or dragged from another program
+// comes so (one copied with Qt too), and its bytes go through our own
+// readers and their limits, as a file's do; Qt's reader, which makes the
+// data's image, refuses pictures above about 33 megapixels.
+QString encodedPictureType(const QMimeData* data)
+{
+    if (data == nullptr)
+        return QString();
+    for (const char* type : {"image/png", "image/jpeg", "image/webp", "image/bmp", "image/gif", "image/tiff"}) {
+        if (data->hasFormat(QLatin1String(type)))
+            return QLatin1String(type);
+    }
+    return QString();
+}
+
+QByteArray encodedPicture(const QMimeData* data)
+{
+    // The program's own copy is taken as the picture it holds: its PNG is
+    // for other programs.
+    if (dynamic_cast<const TPictureMimeData*>(data) != nullptr)
+        return QByteArray();
+    const QString type = encodedPictureType(data);
+    return type.isEmpty() ? QByteArray() : data->data(type);
+}
+
 bool carriesPicture(const QMimeData* data)
 {
-    return data != nullptr && (!firstLocalFile(data).isEmpty() || data->hasImage());
+    return data != nullptr
+        && (!firstLocalFile(data).isEmpty() || data->hasImage() || !encodedPictureType(data).isEmpty());
 }
 
 QFileDialog* projectDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode, const QString& title)
@@ -264,10 +292,11 @@ void TMainForm::InstallPicture(TDib Picture)
     PaintBox1Paint(this);
 }
 
-void TMainForm::ShowLoadFailure()
+void TMainForm::ShowLoadFailure(const QString& Detail)
 {
     QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                        QStringLiteral("Konnte das Bild nicht laden."), QMessageBox::Ok, this);
+    failed.setInformativeText(Detail);
     failed.exec();
 }
 
@@ -285,7 +314,31 @@ void TMainForm::OpenPictureFile(const QString& FileName)
     if (picture.Bits == nullptr && cancelled)
         return; // stopped by the user: nothing changes
     if (picture.Bits == nullptr) {
-        ShowLoadFailure();
+        ShowLoadFailure(OpenFailureDetail(FileName, OpenDibLastError()));
+        return;
+    }
+    InstallPicture(picture);
+}
+
+void TMainForm::OpenPictureData(const QByteArray& Bytes, const QImage& Image)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cancelled = false;
+    TDib picture;
+    TOpenDibError error;
+    if (!Bytes.isEmpty()) {
+        picture = OpenDibFromMemoryShowingProgress(Bytes, this, cancelled);
+        error = OpenDibLastError();
+    } else {
+        // An image fails only when there is none, or it is too large to keep.
+        picture = DibFromImage(Image);
+        error.Failure = Image.isNull() ? TOpenDibFailure::Damaged : TOpenDibFailure::TooLarge;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (picture.Bits == nullptr && cancelled)
+        return; // stopped by the user: nothing changes
+    if (picture.Bits == nullptr) {
+        ShowLoadFailure(OpenFailureDetail(QString(), error));
         return;
     }
     InstallPicture(picture);
@@ -305,20 +358,15 @@ void TMainForm::PastePicture()
         OpenPictureFile(file);
         return;
     }
-    if (data == nullptr || !data->hasImage()) {
+    if (!carriesPicture(data)) {
         QMessageBox empty(QMessageBox::Information, QApplication::applicationDisplayName(),
                           QStringLiteral("In der Zwischenablage ist kein Bild."), QMessageBox::Ok, this);
         empty.exec();
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const TDib picture = DibFromImage(qvariant_cast<QImage>(data->imageData()));
-    QGuiApplication::restoreOverrideCursor();
-    if (picture.Bits == nullptr) {
-        ShowLoadFailure();
-        return;
-    }
-    InstallPicture(picture);
+    // The image only where no encoded picture is offered.
+    const QByteArray bytes = encodedPicture(data);
+    OpenPictureData(bytes, bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage());
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -346,17 +394,9 @@ void TMainForm::dropEvent(QDropEvent* event)
         QMetaObject::invokeMethod(this, [this, file] { OpenPictureFile(file); }, Qt::QueuedConnection);
         return;
     }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    QMetaObject::invokeMethod(
-        this,
-        [this, image] {
-            const TDib picture = DibFromImage(image);
-            if (picture.Bits == nullptr)
-                ShowLoadFailure();
-            else
-                InstallPicture(picture);
-        },
-        Qt::QueuedConnection);
+    const QByteArray bytes = encodedPicture(data);
+    const QImage image = bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    QMetaObject::invokeMethod(this, [this, bytes, image] { OpenPictureData(bytes, image); }, Qt::QueuedConnection);
 }
 
 // --- Ways out -----------------------------------------------------------------

@@ -189,6 +189,15 @@ TDib OpenDibShowingProgress(const char* FileName, int Flags, QWidget* Window, bo
     return picture;
 }
 
+TDib OpenDibFromMemoryShowingProgress(const QByteArray& Bytes, QWidget* Window, bool& Cancelled)
+{
+    TProgressDialogAdapter progress(Window, QStringLiteral("Bild wird geladen..."));
+    const TDib picture =
+        OpenDibFromMemoryWithProgress(Bytes.constData(), static_cast<std::size_t>(Bytes.size()), nullptr, &progress);
+    Cancelled = progress.Cancelled();
+    return picture;
+}
+
 bool WritePictureShowingProgress(QWidget* Window, const QImage& Image, const QString& FileName, QString* ErrorText,
                                  bool& Cancelled)
 {

@@ -70,6 +70,10 @@ private:
 // result then has no Bits).
 TDib OpenDibShowingProgress(const char* FileName, int Flags, QWidget* Window, bool& Cancelled);
 
+// OpenDibFromMemory for a picture's encoded bytes (its format judged from
+// them), with the same dialog.
+TDib OpenDibFromMemoryShowingProgress(const QByteArray& Bytes, QWidget* Window, bool& Cancelled);
+
 // WritePicture with the dialog "Bild wird gespeichert...". Cancelled tells
 // whether the user stopped the writing (the result is then false, and the
 // target as it was).

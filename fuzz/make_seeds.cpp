@@ -73,6 +73,35 @@ QByteArray tga(const QImage& image)
     return out;
 }
 
+// True-colour Targa as version 1.0 wrote it, without a footer: image type
+// 2, or 10 run-length encoded with packets that run on across rows, bottom
+// row first.
+QByteArray tgaWithoutFooter(const QImage& image, bool runLength)
+{
+    QByteArray out(18, '\0');
+    out[2] = char(runLength ? 10 : 2);
+    out[12] = char(image.width());
+    out[14] = char(image.height());
+    out[16] = 24;
+    QByteArray pixels;
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            // Steps of eight columns, so that runs form.
+            pixels.append(char(qBlue(c) & 0xE0)).append(char(qGreen(c) & 0xE0)).append(char(qRed(c) & 0xE0));
+        }
+    if (!runLength)
+        return out + pixels;
+    for (qsizetype at = 0; at < pixels.size();) {
+        qsizetype same = 1;
+        while (at + 3 * same < pixels.size() && same < 128 && pixels.mid(at + 3 * same, 3) == pixels.mid(at, 3))
+            ++same;
+        out.append(char(0x80 | (same - 1))).append(pixels.mid(at, 3));
+        at += 3 * same;
+    }
+    return out;
+}
+
 // Colour-mapped Targa (image type 1, or 9 run-length encoded) of the palette
 // picture's indices: the map in entries of 24 or 16 bits.
 QByteArray mappedTga(const QImage& palette, bool runLength, int entryBits, bool topFirst)
@@ -284,6 +313,8 @@ int main(int argc, char** argv)
         {"text.ppm", QByteArray("P3\n3 2\n255\n255 0 0 0 255 0 0 0 255\n9 9 9 128 128 128 250 250 250\n")},
         {"icon.ico", encode(colour, "ico")},
         {"colour.tga", tga(opaque)},
+        {"version1.tga", tgaWithoutFooter(opaque, false)},
+        {"version1-rle.tga", tgaWithoutFooter(opaque, true)},
         {"mapped.tga", mappedTga(palette, false, 24, false)},
         {"mapped-rle.tga", mappedTga(palette, true, 16, true)},
         {"endless.jpg", encode(opaque, "jpeg").chopped(2)},

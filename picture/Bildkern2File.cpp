@@ -33,8 +33,6 @@ namespace bildkern2 {
 
 namespace {
 
-// Read first and judged on its own.
-constexpr std::size_t HeadBytes = std::size_t(64) << 10;
 // The rest is read in blocks of this size.
 constexpr std::size_t BlockBytes = std::size_t(64) << 20;
 
@@ -86,11 +84,6 @@ std::ptrdiff_t readUpTo(int fd, std::uint8_t* target, std::size_t count)
     return static_cast<std::ptrdiff_t>(done);
 }
 
-bool readExactly(int fd, std::uint8_t* target, std::size_t count)
-{
-    return readUpTo(fd, target, count) == static_cast<std::ptrdiff_t>(count);
-}
-
 // Makes the pages of [begin, begin + bytes) present in one call; kernels
 // before 5.14 refuse the advice, and the copy then faults the pages in.
 void populate(std::uint8_t* begin, std::size_t bytes)
@@ -114,6 +107,35 @@ bool sameFile(const struct stat& before, const struct stat& after)
         && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
+TOpenDibError failure(TOpenDibFailure why)
+{
+    return TOpenDibError{why, 0};
+}
+
+// The failure that the system's error number stands for.
+TOpenDibError systemFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return failure(TOpenDibFailure::NoFile);
+    case EACCES:
+    case EPERM:
+        return failure(TOpenDibFailure::NoPermission);
+    case EISDIR:
+        return failure(TOpenDibFailure::Folder);
+    default:
+        return TOpenDibError{TOpenDibFailure::ReadError, error};
+    }
+}
+
+// A read of count bytes that gave fewer: an error of the system, or else
+// the file has become shorter since it was opened.
+TOpenDibError shortRead(std::ptrdiff_t got)
+{
+    return got < 0 ? systemFailure(errno) : failure(TOpenDibFailure::Changed);
+}
+
 } // namespace
 
 PictureFile::~PictureFile()
@@ -122,74 +144,75 @@ PictureFile::~PictureFile()
         munmap(m_data, m_size);
 }
 
-// Fills a PictureFile; a friend of it.
-class FileReader {
-public:
-    static FileReading read(const char* path, PictureFile& file);
-};
-
-FileReading FileReader::read(const char* path, PictureFile& file)
+TOpenDibError readPictureFile(const char* path, PictureFile& file)
 {
     // Not blocking: opening a named pipe for reading would otherwise wait
     // for a writer. Regular files read the same either way.
     const FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return FileReading::Unreadable;
+        return systemFailure(errno);
     struct stat opened;
-    if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0
-        || static_cast<std::uint64_t>(opened.st_size) > MaxFileBytes)
-        return FileReading::Unreadable;
+    if (fstat(fd.get(), &opened) != 0)
+        return systemFailure(errno);
+    if (S_ISDIR(opened.st_mode))
+        return failure(TOpenDibFailure::Folder);
+    if (!S_ISREG(opened.st_mode))
+        return failure(TOpenDibFailure::NotARegularFile);
+    if (opened.st_size <= 0)
+        return failure(TOpenDibFailure::Empty);
+    if (static_cast<std::uint64_t>(opened.st_size) > MaxFileBytes)
+        return failure(TOpenDibFailure::FileTooLarge);
     const auto size = static_cast<std::size_t>(opened.st_size);
 
     void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
-        return FileReading::Unreadable;
+        return systemFailure(errno);
     file.m_data = static_cast<std::uint8_t*>(pages);
     file.m_size = size;
     platform::PreferHugePages(file.m_data, size);
 
-    // A read that comes up short, or a file that is still longer or has
-    // another size or time than when it was opened, has changed meanwhile.
-    const auto changedOrUnreadable = [&] {
-        struct stat now;
-        return fstat(fd.get(), &now) == 0 && !sameFile(opened, now) ? FileReading::Changed : FileReading::Unreadable;
-    };
     observe(0);
     const std::size_t head = std::min(size, HeadBytes);
-    if (!readExactly(fd.get(), file.m_data, head))
-        return changedOrUnreadable();
+    const std::ptrdiff_t gotHead = readUpTo(fd.get(), file.m_data, head);
+    if (gotHead != static_cast<std::ptrdiff_t>(head))
+        return shortRead(gotHead);
     observe(head);
     const char* format = pictureFormatOf(file.m_data, head, size);
     if (format == nullptr)
-        return FileReading::NoPicture;
+        return failure(TOpenDibFailure::UnknownFormat);
 
     populate(file.m_data + head, size - head);
     for (std::size_t done = head; done < size;) {
         const std::size_t block = std::min(size - done, BlockBytes);
-        if (!readExactly(fd.get(), file.m_data + done, block))
-            return changedOrUnreadable();
+        const std::ptrdiff_t got = readUpTo(fd.get(), file.m_data + done, block);
+        if (got != static_cast<std::ptrdiff_t>(block))
+            return shortRead(got);
         done += block;
         observe(done);
     }
     std::uint8_t beyond;
     struct stat finished;
     const std::ptrdiff_t more = readUpTo(fd.get(), &beyond, 1);
-    if (more < 0 || fstat(fd.get(), &finished) != 0)
-        return FileReading::Unreadable;
-    if (more != 0 || !sameFile(opened, finished))
-        return FileReading::Changed;
+    if (more < 0)
+        return systemFailure(errno);
+    if (more != 0 || fstat(fd.get(), &finished) != 0 || !sameFile(opened, finished))
+        return failure(TOpenDibFailure::Changed);
     file.m_format = format;
-    return FileReading::Read;
+    return TOpenDibError{};
 }
 
 FileReading readWholeFile(const char* path, PictureFile& file)
 {
-    return FileReader::read(path, file);
-}
-
-bool readPictureFile(const char* path, PictureFile& file)
-{
-    return readWholeFile(path, file) == FileReading::Read;
+    switch (readPictureFile(path, file).Failure) {
+    case TOpenDibFailure::None:
+        return FileReading::Read;
+    case TOpenDibFailure::UnknownFormat:
+        return FileReading::NoPicture;
+    case TOpenDibFailure::Changed:
+        return FileReading::Changed;
+    default:
+        return FileReading::Unreadable;
+    }
 }
 
 void setFileReadObserver(std::function<void(std::size_t)> observer)

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the image library shared between its source files; not part of
 // the library's interface.
+#include "Bildkern2.h"
 #include "Bildkern2File.h"
 #include "TDib.h"
 
@@ -17,13 +18,28 @@ namespace bildkern2 {
 
 // The largest picture the library opens: its pixels, at four bytes each while
 // being decoded, must fit into 1 GiB (268 megapixels).
-constexpr std::int64_t MaxDecodedBytes = std::int64_t(1) << 30;
+constexpr std::int64_t MaxDecodedBytes = OpenDibMaxPixels * 4;
 
 inline bool pictureTooLarge(std::int64_t width, std::int64_t height)
 {
     constexpr std::int64_t maxPixels = MaxDecodedBytes / 4;
     // Compared by division: headers can claim sizes whose product overflows.
     return width <= 0 || height <= 0 || width > maxPixels || height > maxPixels / width;
+}
+
+// Tells the open under way why it is about to give no picture, where a
+// reader knows better than "damaged" (TooLarge).
+void noteOpenFailure(TOpenDibFailure failure);
+
+// pictureTooLarge for a picture that is to be read: a size within the file
+// format's bounds but beyond our limit is noted as the reason.
+inline bool refusedAsTooLarge(std::int64_t width, std::int64_t height)
+{
+    if (!pictureTooLarge(width, height))
+        return false;
+    if (width > 0 && height > 0)
+        noteOpenFailure(TOpenDibFailure::TooLarge);
+    return true;
 }
 
 // A picture that claims far more pixels than its file could describe is a
@@ -60,18 +76,17 @@ const char* pictureFormatOf(const std::uint8_t* head, std::size_t headSize, std:
 
 // --- Targa (Bildkern2Tga.cpp) ---
 
-// Whether a Targa header's fields are those of a picture we or Qt's reader
-// could read, and the file is long enough for its uncompressed pixels.
+// Whether a Targa header's fields are those of a picture we read, and the
+// file is long enough for its pixels: all of them when uncompressed, or at
+// the least the run-length packets that could hold them.
 bool tgaHeaderPlausible(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize);
 
-// True for colour-mapped Targa pictures (image types 1 and 9), which Qt's
-// reader does not read.
-bool tgaColourMapped(const std::uint8_t* data, std::size_t size);
-
-// Decodes a colour-mapped Targa picture with 8-bit indices into an 8-bit
-// picture with the file's colour map as its table. Bits is null when the
-// file is damaged or of a kind we do not read.
-TDib decodeColourMappedTga(const std::uint8_t* data, std::size_t size);
+// Decodes a Targa picture: colour-mapped with 8-bit indices into an 8-bit
+// picture with the file's colour map as its table, grey into an 8-bit
+// picture with a grey ramp, true colour into a 24-bit picture; alpha, where
+// the header says the pixels carry it, laid onto white. Bits is null when
+// the file is damaged or of a kind we do not read.
+TDib decodeTga(const std::uint8_t* data, std::size_t size);
 
 // A channel of a pixel whose opacity is Alpha (0 to 255), laid onto white.
 inline std::uint8_t overWhite(int channel, int alpha)

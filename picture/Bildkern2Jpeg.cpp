@@ -250,7 +250,7 @@ bool runJpegJob(JpegJob& job, const std::uint8_t* data, std::size_t size)
         job.NotHandled = true;
         return false;
     }
-    if (pictureTooLarge(info.image_width, info.image_height))
+    if (refusedAsTooLarge(info.image_width, info.image_height))
         return false;
     const int orientation = orientationOf(info);
 

@@ -3,10 +3,13 @@
 // A file is read into memory (Bildkern2File.cpp) and its first bytes decide
 // the way: JPEG, PNG and WebP go through their own libraries straight into
 // the picture rows (Bildkern2Jpeg.cpp, Bildkern2PngRead.cpp,
-// Bildkern2WebpRead.cpp), colour-mapped Targa through our own decoder
-// (Bildkern2Tga.cpp); everything else, JPEGs in colour spaces that our
-// decoder leaves alone and WebP animations, is read by Qt's image readers
-// and converted.
+// Bildkern2WebpRead.cpp), Targa through our own decoder (Bildkern2Tga.cpp);
+// everything else, JPEGs in colour spaces that our decoder leaves alone and
+// WebP animations, is read by Qt's image readers and converted. Pictures
+// held in memory (pasted ones) take the same way as files.
+//
+// Every open notes why it gave no picture, for the caller to tell the user
+// (OpenDibLastError).
 //
 // Some of Qt's readers trust what a file claims and spend seconds and
 // gigabytes on a few hostile bytes, so before they see a file we check what
@@ -251,7 +254,7 @@ bool readWith(const QByteArray& bytes, const QByteArray& format, TDib& dib, cons
         return true;
     const QSize size = reader.size();
     if (size.isValid()) {
-        if (pictureTooLarge(size.width(), size.height()))
+        if (refusedAsTooLarge(size.width(), size.height()))
             return true;
         const int depth = reader.imageFormat() == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
         const std::int64_t decodedBytes = std::int64_t(size.width()) * size.height() * std::max(depth, 1) / 8;
@@ -337,9 +340,53 @@ TDib openBytes(const std::uint8_t* data, std::size_t size, const QByteArray& for
         return TDib{};
     if (!embeddedPngsSound(data, size))
         return TDib{};
-    if (formatHint == "tga" && tgaColourMapped(data, size))
-        return decodeColourMappedTga(data, size);
+    if (formatHint == "tga")
+        return decodeTga(data, size);
     return readWithQt(bytes, formatHint);
+}
+
+// Why the last open on this thread gave no picture, and what a reader noted
+// during the open under way.
+thread_local TOpenDibError lastError;
+thread_local TOpenDibFailure noted = TOpenDibFailure::None;
+
+// Passes the answers of the caller's progress on and remembers a refusal.
+class StopWatch : public TProgress {
+public:
+    explicit StopWatch(TProgress* progress) : m_progress(progress) { }
+    bool Advance(long long done, long long total) override
+    {
+        if (!m_progress->Advance(done, total))
+            m_stopped = true;
+        return !m_stopped;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    TProgress* m_progress;
+    bool m_stopped = false;
+};
+
+TDib failed(TOpenDibError error)
+{
+    lastError = error;
+    return TDib{};
+}
+
+// openBytes, noting why it gave no picture.
+TDib openNoting(const std::uint8_t* data, std::size_t size, const QByteArray& formatHint, TProgress* progress)
+{
+    noted = TOpenDibFailure::None;
+    StopWatch watch(progress);
+    const TDib dib = openBytes(data, size, formatHint, progress != nullptr ? &watch : nullptr);
+    if (dib.Bits != nullptr) {
+        lastError = TOpenDibError{};
+        return dib;
+    }
+    const TOpenDibFailure why = watch.stopped()                ? TOpenDibFailure::Cancelled
+                                : noted != TOpenDibFailure::None ? noted
+                                                                 : TOpenDibFailure::Damaged;
+    return failed(TOpenDibError{why, 0});
 }
 
 // Families of formats for the open dialog, in the order shown. A suffix is
@@ -423,6 +470,11 @@ std::string buildOpenFilter()
 
 } // namespace
 
+void noteOpenFailure(TOpenDibFailure failure)
+{
+    noted = failure;
+}
+
 void fillGreyRamp(BITMAPINFO* info)
 {
     for (int i = 0; i < 256; ++i) {
@@ -441,11 +493,12 @@ TDib OpenDib(const char* FileName, int Flags, void* Window)
 TDib OpenDibWithProgress(const char* FileName, int /*Flags*/, void* /*Window*/, TProgress* Progress)
 {
     if (FileName == nullptr || FileName[0] == '\0')
-        return TDib{};
+        return bildkern2::failed(TOpenDibError{TOpenDibFailure::NoFile, 0});
     bildkern2::PictureFile file;
-    if (!bildkern2::readPictureFile(FileName, file))
-        return TDib{};
-    return bildkern2::openBytes(file.data(), file.size(), QByteArray(file.format()), Progress);
+    const TOpenDibError read = bildkern2::readPictureFile(FileName, file);
+    if (read.Failure != TOpenDibFailure::None)
+        return bildkern2::failed(read);
+    return bildkern2::openNoting(file.data(), file.size(), QByteArray(file.format()), Progress);
 }
 
 TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHint)
@@ -456,9 +509,25 @@ TDib OpenDibFromMemory(const void* Data, std::size_t Size, const char* FormatHin
 TDib OpenDibFromMemoryWithProgress(const void* Data, std::size_t Size, const char* FormatHint, TProgress* Progress)
 {
     if (Data == nullptr || Size == 0)
-        return TDib{};
-    const QByteArray hint = FormatHint != nullptr ? QByteArray(FormatHint).toLower() : QByteArray();
-    return bildkern2::openBytes(static_cast<const std::uint8_t*>(Data), Size, hint, Progress);
+        return bildkern2::failed(TOpenDibError{TOpenDibFailure::Empty, 0});
+    if (Size > bildkern2::MaxFileBytes)
+        return bildkern2::failed(TOpenDibError{TOpenDibFailure::FileTooLarge, 0});
+    const auto* bytes = static_cast<const std::uint8_t*>(Data);
+    QByteArray format;
+    if (FormatHint != nullptr) {
+        format = QByteArray(FormatHint).toLower();
+    } else {
+        // Judged as a file's first bytes are (Bildkern2File.cpp).
+        format = bildkern2::pictureFormatOf(bytes, std::min(Size, bildkern2::HeadBytes), Size);
+        if (format.isEmpty())
+            return bildkern2::failed(TOpenDibError{TOpenDibFailure::UnknownFormat, 0});
+    }
+    return bildkern2::openNoting(bytes, Size, format, Progress);
+}
+
+TOpenDibError OpenDibLastError()
+{
+    return bildkern2::lastError;
 }
 
 const char* GetDIBOpenFilter()

@@ -289,7 +289,7 @@ bool readHeader(spng_ctx* context, PngInfo& png, std::size_t fileSize)
 {
     if (spng_get_ihdr(context, &png.Header) != 0)
         return false;
-    if (pictureTooLarge(png.Header.width, png.Header.height))
+    if (refusedAsTooLarge(png.Header.width, png.Header.height))
         return false;
     png.HasKey = spng_get_trns(context, &png.Transparency) == 0;
     if (png.Header.color_type == SPNG_COLOR_TYPE_INDEXED && spng_get_plte(context, &png.Palette) != 0)

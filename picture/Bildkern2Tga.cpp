@@ -1,5 +1,7 @@
-// Targa pictures: judging a header, and decoding colour-mapped pictures,
-// which Qt's reader does not read (true-colour and grey ones go to Qt).
+// Targa pictures: judging a header, and decoding every kind that is in use:
+// colour-mapped (8-bit indices), true colour (15, 16, 24 or 32 bits a
+// pixel) and grey (8 bits, or 16 with alpha), each plain or run-length
+// encoded, stored from any corner.
 //
 // The 18-byte header: identification length, colour map type, image type,
 // colour map origin and length (16 bits each), colour map entry size, the
@@ -7,10 +9,16 @@
 // and the descriptor (bits 0-3: alpha bits, bit 4: rows run right to left,
 // bit 5: top row first, bits 6-7: interleaving). Then the identification,
 // the colour map and the pixels follow. Numbers are little-endian.
+//
+// Files of version 2.0 end with a footer ("TRUEVISION-XFILE") that may point
+// to areas of their own; files of version 1.0, which many programs still
+// write, end with the pixels. The header alone describes the picture, so
+// both read alike and the areas are not looked at.
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace bildkern2 {
 
@@ -43,8 +51,12 @@ struct TgaHeader {
     std::uint64_t pixelOffset() const { return HeaderBytes + IdLength + mapBytes(); }
     bool mapped() const { return ImageType == Mapped || ImageType == MappedRle; }
     bool runLength() const { return ImageType >= MappedRle; }
+    bool grey() const { return ImageType == Grey || ImageType == GreyRle; }
     bool topFirst() const { return (Descriptor & 0x20) != 0; }
     bool rightToLeft() const { return (Descriptor & 0x10) != 0; }
+    // The descriptor counts the alpha bits of each pixel (or map entry).
+    bool alpha() const { return (Descriptor & 0x0F) != 0; }
+    std::size_t pixelBytes() const { return static_cast<std::size_t>((PixelBits + 7) / 8); }
 };
 
 int little16(const std::uint8_t* p)
@@ -69,7 +81,7 @@ bool validPixelBits(const TgaHeader& header)
     switch (header.ImageType) {
     case Mapped:
     case MappedRle:
-        return bits == 8 || bits == 16;
+        return bits == 8; // 16-bit indices are allowed, but no writer uses them
     case TrueColour:
     case TrueColourRle:
         return bits == 15 || bits == 16 || bits == 24 || bits == 32;
@@ -98,58 +110,61 @@ std::uint8_t fiveBitsToEight(int value)
     return static_cast<std::uint8_t>(value << 3 | value >> 2);
 }
 
+// 5 bits each of red, green and blue from the top; the highest bit is an
+// attribute that writers do not use consistently, so it is not taken for
+// alpha (a picture stays visible where it is set wrongly).
+platform::RGBQUAD fiveBitColour(const std::uint8_t* pixel)
+{
+    const int value = little16(pixel);
+    return {fiveBitsToEight(value & 0x1F), fiveBitsToEight(value >> 5 & 0x1F), fiveBitsToEight(value >> 10 & 0x1F), 0};
+}
+
 platform::RGBQUAD mapEntry(const std::uint8_t* entry, const TgaHeader& header)
 {
     switch (header.MapEntryBits) {
     case 15:
-    case 16: {
-        // 5 bits each of red, green and blue from the top; the highest bit
-        // is an attribute that writers do not use consistently.
-        const int value = little16(entry);
-        return {fiveBitsToEight(value & 0x1F), fiveBitsToEight(value >> 5 & 0x1F), fiveBitsToEight(value >> 10 & 0x1F), 0};
-    }
+    case 16:
+        return fiveBitColour(entry);
     case 24:
         return {entry[0], entry[1], entry[2], 0};
     default: {
         // Alpha counts only where the descriptor says the picture has it.
-        const int alpha = (header.Descriptor & 0x0F) != 0 ? entry[3] : 255;
+        const int alpha = header.alpha() ? entry[3] : 255;
         return {overWhite(entry[0], alpha), overWhite(entry[1], alpha), overWhite(entry[2], alpha), 0};
     }
     }
 }
 
-// The colour indices one after the other, from plain or run-length encoded
-// pixels. Run-length packets: a byte whose low seven bits give the count
-// less one, then one index repeated (high bit set) or that many indices.
-// Packets may run on from one row into the next, as older writers do.
-class IndexStream {
+// The pixels one after the other, each of a fixed number of bytes, from
+// plain or run-length encoded data. Run-length packets: a byte whose low
+// seven bits give the count less one, then one pixel repeated (high bit set)
+// or that many pixels. Packets may run on from one row into the next, as
+// older writers do.
+class PixelStream {
 public:
-    IndexStream(const std::uint8_t* data, const std::uint8_t* end, bool runLength)
-        : m_data(data), m_end(end), m_runLength(runLength)
+    PixelStream(const std::uint8_t* data, const std::uint8_t* end, std::size_t pixelBytes, bool runLength)
+        : m_data(data), m_end(end), m_pixelBytes(pixelBytes), m_runLength(runLength)
     {
     }
 
-    // Fills count indices; false when the data runs out.
+    // Fills count pixels; false when the data runs out.
     bool take(std::uint8_t* target, std::size_t count)
     {
-        if (!m_runLength) {
-            if (static_cast<std::size_t>(m_end - m_data) < count)
-                return false;
-            std::copy(m_data, m_data + count, target);
-            m_data += count;
-            return true;
-        }
+        if (!m_runLength)
+            return copyPixels(target, count);
         while (count > 0) {
             if (m_left == 0 && !startPacket())
                 return false;
             const std::size_t n = std::min(count, m_left);
-            if (m_repeat) {
-                std::fill(target, target + n, m_value);
+            if (!m_repeat) {
+                copyPixels(target, n);
+            } else if (m_pixelBytes == 1) {
+                std::fill(target, target + n, m_value[0]);
             } else {
-                std::copy(m_data, m_data + n, target);
-                m_data += n;
+                for (std::size_t i = 0; i < n; ++i)
+                    std::copy(m_value, m_value + m_pixelBytes, target + i * m_pixelBytes);
             }
-            target += n;
+            target += n * m_pixelBytes;
             count -= n;
             m_left -= n;
         }
@@ -157,6 +172,16 @@ public:
     }
 
 private:
+    bool copyPixels(std::uint8_t* target, std::size_t count)
+    {
+        const std::size_t bytes = count * m_pixelBytes;
+        if (static_cast<std::size_t>(m_end - m_data) < bytes)
+            return false;
+        std::copy(m_data, m_data + bytes, target);
+        m_data += bytes;
+        return true;
+    }
+
     bool startPacket()
     {
         if (m_data == m_end)
@@ -164,23 +189,79 @@ private:
         const std::uint8_t packet = *m_data++;
         m_left = (packet & 0x7Fu) + 1u;
         m_repeat = (packet & 0x80) != 0;
-        if (m_repeat) {
-            if (m_data == m_end)
-                return false;
-            m_value = *m_data++;
-        } else if (static_cast<std::size_t>(m_end - m_data) < m_left) {
+        if (!m_repeat)
+            return static_cast<std::size_t>(m_end - m_data) >= m_left * m_pixelBytes;
+        if (static_cast<std::size_t>(m_end - m_data) < m_pixelBytes)
             return false;
-        }
+        std::copy(m_data, m_data + m_pixelBytes, m_value);
+        m_data += m_pixelBytes;
         return true;
     }
 
     const std::uint8_t* m_data;
     const std::uint8_t* m_end;
+    std::size_t m_pixelBytes;
     bool m_runLength;
     std::size_t m_left = 0;
     bool m_repeat = false;
-    std::uint8_t m_value = 0;
+    std::uint8_t m_value[4] = {};
 };
+
+// Whether the bytes after the header can hold the pixels: all of them when
+// plain; when run-length encoded, at least one packet for every 128 pixels,
+// each with at least one pixel. (Packets thus bound, a picture claims at
+// most 96 bytes for each byte of its file, well within claimPlausible.)
+bool pixelsFit(const TgaHeader& header, std::uint64_t available)
+{
+    const std::uint64_t pixels = std::uint64_t(header.Width) * std::uint64_t(header.Height);
+    const std::uint64_t needed = header.runLength() ? (pixels + 127) / 128 * (1 + header.pixelBytes())
+                                                    : pixels * header.pixelBytes();
+    return needed <= available;
+}
+
+// One row of file pixels into a picture row, left to right.
+void convertRow(const TgaHeader& header, const std::uint8_t* source, int width, std::uint8_t* target)
+{
+    const std::size_t step = header.pixelBytes();
+    const bool reversed = header.rightToLeft();
+    const bool alpha = header.alpha();
+    auto pixel = [&](int x) { return source + static_cast<std::size_t>(reversed ? width - 1 - x : x) * step; };
+    switch (header.PixelBits) {
+    case 8: // an index or a grey level, as it is
+        for (int x = 0; x < width; ++x)
+            target[x] = *pixel(x);
+        break;
+    case 15:
+    case 16:
+        if (header.grey()) { // grey, then alpha
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = pixel(x);
+                target[x] = alpha ? overWhite(p[0], p[1]) : p[0];
+            }
+            break;
+        }
+        for (int x = 0; x < width; ++x, target += 3) {
+            const platform::RGBQUAD colour = fiveBitColour(pixel(x));
+            target[0] = colour.rgbBlue;
+            target[1] = colour.rgbGreen;
+            target[2] = colour.rgbRed;
+        }
+        break;
+    default: // blue, green, red and perhaps alpha, as the picture keeps them
+        for (int x = 0; x < width; ++x, target += 3) {
+            const std::uint8_t* p = pixel(x);
+            const int a = step == 4 && alpha ? p[3] : 255;
+            if (a == 255) {
+                std::copy(p, p + 3, target);
+            } else {
+                target[0] = overWhite(p[0], a);
+                target[1] = overWhite(p[1], a);
+                target[2] = overWhite(p[2], a);
+            }
+        }
+        break;
+    }
+}
 
 } // namespace
 
@@ -189,52 +270,43 @@ bool tgaHeaderPlausible(const std::uint8_t* head, std::size_t headSize, std::uin
     if (headSize < HeaderBytes)
         return false;
     const TgaHeader header = headerOf(head);
-    if (!headerSound(header) || header.pixelOffset() > fileSize)
-        return false;
-    if (header.runLength())
-        return true;
-    const std::uint64_t pixelBytes = std::uint64_t(header.Width) * header.Height * ((header.PixelBits + 7) / 8);
-    return pixelBytes <= fileSize - header.pixelOffset();
+    return headerSound(header) && header.pixelOffset() <= fileSize && pixelsFit(header, fileSize - header.pixelOffset());
 }
 
-bool tgaColourMapped(const std::uint8_t* data, std::size_t size)
-{
-    return size >= HeaderBytes && headerOf(data).mapped();
-}
-
-TDib decodeColourMappedTga(const std::uint8_t* data, std::size_t size)
+TDib decodeTga(const std::uint8_t* data, std::size_t size)
 {
     if (size < HeaderBytes)
         return TDib{};
     const TgaHeader header = headerOf(data);
-    if (!headerSound(header) || !header.mapped() || header.PixelBits != 8 || header.pixelOffset() > size
-        || pictureTooLarge(header.Width, header.Height)
-        || !claimPlausible(std::int64_t(header.Width) * header.Height, size))
+    if (!headerSound(header) || header.pixelOffset() > size || refusedAsTooLarge(header.Width, header.Height)
+        || !pixelsFit(header, size - header.pixelOffset()))
         return TDib{};
 
-    TDib dib = newdib(header.Width, header.Height, 8, nullptr, 0);
+    TDib dib = newdib(header.Width, header.Height, header.mapped() || header.grey() ? 8 : 24, nullptr, 0);
     if (dib.Bits == nullptr)
         return dib;
-    // Index i names map entry i - MapFirst; indices outside the map keep
-    // the table's zeros (black).
-    const std::size_t entryBytes = static_cast<std::size_t>((header.MapEntryBits + 7) / 8);
-    const std::uint8_t* entry = data + HeaderBytes + header.IdLength;
-    for (int i = 0; i < header.MapLength && header.MapFirst + i < 256; ++i, entry += entryBytes)
-        dib.Info->bmiColors[header.MapFirst + i] = mapEntry(entry, header);
+    if (header.grey()) {
+        fillGreyRamp(dib.Info);
+    } else if (header.mapped()) {
+        // Index i names map entry i - MapFirst; indices outside the map keep
+        // the table's zeros (black).
+        const std::size_t entryBytes = static_cast<std::size_t>((header.MapEntryBits + 7) / 8);
+        const std::uint8_t* entry = data + HeaderBytes + header.IdLength;
+        for (int i = 0; i < header.MapLength && header.MapFirst + i < 256; ++i, entry += entryBytes)
+            dib.Info->bmiColors[header.MapFirst + i] = mapEntry(entry, header);
+    }
 
     // Rows are stored bottom row first unless the descriptor says otherwise,
     // as the picture's rows are.
-    IndexStream indices(data + header.pixelOffset(), data + size, header.runLength());
-    const auto width = static_cast<std::size_t>(header.Width);
-    for (int row = 0; row < header.Height; ++row) {
-        const int memoryRow = header.topFirst() ? header.Height - 1 - row : row;
-        std::uint8_t* target = dib.Bits + static_cast<std::ptrdiff_t>(memoryRow) * dib.RowBytes;
-        if (!indices.take(target, width)) {
+    PixelStream pixels(data + header.pixelOffset(), data + size, header.pixelBytes(), header.runLength());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.Width) * header.pixelBytes());
+    for (int stored = 0; stored < header.Height; ++stored) {
+        const int memoryRow = header.topFirst() ? header.Height - 1 - stored : stored;
+        if (!pixels.take(row.data(), static_cast<std::size_t>(header.Width))) {
             deldib(dib);
             return TDib{};
         }
-        if (header.rightToLeft())
-            std::reverse(target, target + width);
+        convertRow(header, row.data(), header.Width, dib.Bits + static_cast<std::ptrdiff_t>(memoryRow) * dib.RowBytes);
     }
     return dib;
 }

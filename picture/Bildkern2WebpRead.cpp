@@ -69,7 +69,7 @@ TDib decodeWebp(const std::uint8_t* data, std::size_t size, bool& notHandled, TP
     }
     const int width = config.input.width;
     const int height = config.input.height;
-    if (pictureTooLarge(width, height) || !claimPlausible(std::int64_t(width) * height * 4, size))
+    if (refusedAsTooLarge(width, height) || !claimPlausible(std::int64_t(width) * height * 4, size))
         return TDib{};
 
     TDib dib = newdib(width, height, 24, nullptr, 0);

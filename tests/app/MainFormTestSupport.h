@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 // A view point in the main window's coordinates, for mouse events delivered
 // through the window as real input.
@@ -105,4 +109,28 @@ inline QColor pixelOf(const TDib& dib, int x, int y)
 {
     const int value = getpixel(dib, x, dib.Info->bmiHeader.biHeight - 1 - y);
     return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+// Drags the data onto the view and, when the window takes it (as it must
+// when expectTaken), drops it there.
+inline void dropOnWindow(QMimeData* data, bool expectTaken)
+{
+    const QPoint at = inWindow(30, 30);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::NoButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(MainForm, &enter);
+    QCOMPARE(enter.isAccepted(), expectTaken);
+    if (!expectTaken)
+        return;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(MainForm, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+// The data of a file dragged from a file manager.
+inline QMimeData* fileData(const QString& path)
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    return data;
 }

@@ -134,27 +134,6 @@ QSize pictureSize()
     return QSize(MainForm->FPicture.Info->bmiHeader.biWidth, MainForm->FPicture.Info->bmiHeader.biHeight);
 }
 
-void dropOnWindow(QMimeData* data, bool expectTaken)
-{
-    const QPoint at = inWindow(30, 30);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::NoButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QApplication::sendEvent(MainForm, &enter);
-    QCOMPARE(enter.isAccepted(), expectTaken);
-    if (!expectTaken)
-        return;
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(MainForm, &drop);
-    QVERIFY(drop.isAccepted());
-}
-
-QMimeData* fileData(const QString& path)
-{
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    return data;
-}
-
 const QColor kGrey(128, 128, 128);
 
 } // namespace

@@ -91,6 +91,7 @@ TEST_P(ChangingFile, GivesNoPictureAndDoesNotCrash)
     EXPECT_TRUE(applied) << "the reader reported " << reads << " reads";
     EXPECT_EQ(dib.Bits, nullptr);
     EXPECT_EQ(dib.Info, nullptr);
+    EXPECT_EQ(OpenDibLastError().Failure, TOpenDibFailure::Changed);
     deldib(dib);
 }
 
