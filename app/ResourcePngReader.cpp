@@ -4,6 +4,7 @@
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 #include <QImageReader>
+#include <QVariant>
 #include <QtPlugin>
 
 namespace {
@@ -14,6 +15,27 @@ const QByteArray PngFormat = QByteArrayLiteral("png");
 // plugin then declines, so that the reader takes its built-in decoder.
 thread_local bool Decoding = false;
 
+// Qt's built-in PNG decoder on Device: without searching the plugins by
+// content, the reader takes the plugin that claims "png" (ours, declining
+// while Decoding is set) and then its own decoder.
+class TBuiltInPng {
+public:
+    explicit TBuiltInPng(QIODevice* device) : FReader(device, PngFormat)
+    {
+        FReader.setAutoDetectImageFormat(false);
+        Decoding = true;
+    }
+    ~TBuiltInPng() { Decoding = false; }
+    TBuiltInPng(const TBuiltInPng&) = delete;
+    TBuiltInPng& operator=(const TBuiltInPng&) = delete;
+
+    QImageReader& operator*() { return FReader; }
+    QImageReader* operator->() { return &FReader; }
+
+private:
+    QImageReader FReader;
+};
+
 class TResourcePngHandler : public QImageIOHandler {
 public:
     bool canRead() const override
@@ -21,17 +43,24 @@ public:
         return device() != nullptr && device()->peek(8) == QByteArrayLiteral("\x89PNG\r\n\x1a\n");
     }
 
-    bool read(QImage* image) override
+    bool read(QImage* image) override { return TBuiltInPng(device())->read(image); }
+
+    // The size and pixel format before reading, as the built-in decoder
+    // tells them from the header; the device is left where it was.
+    bool supportsOption(ImageOption option) const override { return option == Size || option == ImageFormat; }
+
+    QVariant option(ImageOption option) const override
     {
-        // Without searching the plugins by content, the reader takes the
-        // plugin that claims "png" (this one, declining) and then its own
-        // PNG decoder.
-        Decoding = true;
-        QImageReader builtIn(device(), PngFormat);
-        builtIn.setAutoDetectImageFormat(false);
-        const bool read = builtIn.read(image);
-        Decoding = false;
-        return read;
+        if (!supportsOption(option) || device() == nullptr)
+            return {};
+        const qint64 start = device()->pos();
+        QVariant value;
+        {
+            TBuiltInPng builtIn(device());
+            value = option == Size ? QVariant(builtIn->size()) : QVariant(builtIn->imageFormat());
+        }
+        device()->seek(start);
+        return value;
     }
 };
 

@@ -91,6 +91,8 @@ private slots:
         QFETCH(QString, path);
         QImageReader reader(path);
         QCOMPARE(reader.format(), QByteArray("png"));
+        const QSize size = reader.size();
+        const QImage::Format format = reader.imageFormat();
         const QImage fresh = reader.read();
         QVERIFY2(!fresh.isNull(), qPrintable(reader.errorString()));
 
@@ -101,6 +103,8 @@ private slots:
         // The reader takes the pixel ratio from a file's name (name@2x.png),
         // which the picture in memory has not.
         before.setDevicePixelRatio(fresh.devicePixelRatio());
+        QCOMPARE(size, before.size());
+        QCOMPARE(format, before.format());
         QCOMPARE(fresh.format(), before.format());
         QCOMPARE(fresh.colorSpace(), before.colorSpace());
         QCOMPARE(fresh, before);
