@@ -2,6 +2,7 @@
 
 #include "AboutBoxUnit.h"
 #include "MainUnit.h"
+#include "ResourcePngReader.h"
 #include "TextFUnit.h"
 
 #include <QDate>
@@ -31,6 +32,8 @@ void TPlauderwolkeApplication::Initialize()
     // is the application's name, not a display name of its own: Qt would add
     // a display name to every window's caption.
     setApplicationName(QStringLiteral("Plauderwolke"));
+    // Before the first icon, which would otherwise load every image plugin.
+    UseResourcePngReader();
     setWindowIcon(QIcon(QStringLiteral(":/plauderwolke/plauderwolke.png")));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

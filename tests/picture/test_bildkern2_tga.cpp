@@ -436,7 +436,7 @@ TEST_P(PixelTgaTable, OpensWithEveryPixelInPlace)
 {
     const PixelTga& t = GetParam().Picture;
     const QByteArray bytes = tgaBytes(t);
-    OwnedDib dib(openTimed(write("picture.tga", bytes)));
+    OwnedDib dib(openReadOnce(write("picture.tga", bytes)));
     ASSERT_NE(dib->Bits, nullptr) << "why: " << int(OpenDibLastError().Failure);
     EXPECT_EQ(OpenDibLastError().Failure, TOpenDibFailure::None);
     EXPECT_EQ(dib.bits(), greyType(t.Type) ? 8 : 24);
@@ -502,7 +502,7 @@ class DamagedPixelTga : public PictureFolderTest, public testing::WithParamInter
 
 TEST_P(DamagedPixelTga, GivesNoPictureAndSaysWhy)
 {
-    const TDib dib = openTimed(write("damaged.tga", GetParam().Make()));
+    const TDib dib = openReadOnce(write("damaged.tga", GetParam().Make()));
     EXPECT_EQ(dib.Bits, nullptr);
     EXPECT_EQ(dib.Info, nullptr);
     EXPECT_NE(OpenDibLastError().Failure, TOpenDibFailure::None);
