@@ -164,8 +164,12 @@ bool TProgressDialogAdapter::Advance(long long Done, long long Total)
 {
     if (workHook())
         workHook()(Done, Total);
-    if (FCancelled)
+    // A cancel already made counts at once, whenever events were last
+    // handled.
+    if (FCancelled || (FDialog && FDialog->wasCanceled())) {
+        FCancelled = true;
         return false;
+    }
     if (!FDialog) {
         if (FClock.elapsed() < showAfterMs)
             return true;
