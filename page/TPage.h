@@ -1,0 +1,130 @@
+#pragma once
+// One page: the picture, its bubbles in the record array (oldest first, the
+// order they are drawn in), each bubble's identity, the selection and the
+// history of changes. Every change is a command (PageCommand.h): Do applies
+// it and records it; Undo and Redo apply recorded commands backwards and
+// forwards through the same function.
+//
+// Two gestures change the page before they are steps:
+// - placing: a new bubble follows the pointer until it gets its text, then
+//   it becomes one step; cancelled, it leaves nothing;
+// - dragging: one bubble's box and tip follow the pointer; ended, the drag
+//   is one step; cancelled, the bubble is put back.
+// Whatever else changes the page (Do, Undo, Redo) ends a drag first, which
+// becomes a step of its own, and drops a bubble still being placed, so no
+// gesture outlives the bubble it holds.
+#include "PageCommand.h"
+#include "TBubble.h"
+#include "TDynaArray.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TPage {
+public:
+    // Limit: the most steps the history keeps; older ones are dropped.
+    explicit TPage(std::size_t Limit = 1000);
+    ~TPage();
+    TPage(const TPage&) = delete;
+    TPage& operator=(const TPage&) = delete;
+
+    // --- Reading ---
+    const TDib& Picture() const { return FPicture; }
+    // The record array, for reading in place; its cursor is not the page's
+    // concern.
+    const TDynaArray& Bubbles() const { return FBubbles; }
+    int Count() const { return static_cast<int>(FIds.size()); }
+    TBubbleId IdAt(int Index) const { return FIds[static_cast<std::size_t>(Index)]; }
+    // Where the bubble is in the drawing order, -1 when it is not on the page.
+    int IndexOf(TBubbleId Id) const;
+    bool Contains(TBubbleId Id) const { return IndexOf(Id) >= 0; }
+    // The bubble; it must be on the page.
+    const TBubble& Bubble(TBubbleId Id) const;
+    // The newest bubble (the last drawn), None on an empty page.
+    TBubbleId Last() const { return FIds.empty() ? TBubbleId::None : FIds.back(); }
+
+    // --- Changes, each one step ---
+    // Applies the command and records it. False, with nothing changed, when
+    // it cannot be applied (a bubble that is not on the page, a list that
+    // cannot grow). The page takes an opened picture over even then.
+    bool Do(TPageCommand Command);
+    // A new bubble at the top of the drawing order; its identity.
+    TBubbleId Place(const TKeptBubble& Bubble);
+    bool Remove(TBubbleId Id);
+    bool SetText(TBubbleId Id, const TKeptText& Text);
+    bool SetShape(TBubbleId Id, const TBubbleShape& Shape, bool Joinable = false);
+    bool MoveInOrder(TBubbleId Id, int To);
+    // Another picture (the page takes it over) with the given bubbles. The
+    // steps before it are dropped: the history holds one old picture at most.
+    bool Open(TDib Picture, std::vector<TKeptBubble> Bubbles);
+
+    bool CanUndo() const { return FDone > 0; }
+    bool CanRedo() const { return FDone < FSteps.size(); }
+    std::size_t UndoCount() const { return FDone; }
+    std::size_t RedoCount() const { return FSteps.size() - FDone; }
+    // Undo while a bubble is being placed takes that bubble away (it is not
+    // a step); redo does nothing then. False when there was nothing to do.
+    bool Undo();
+    bool Redo();
+
+    // --- Placing ---
+    // A new bubble that is not a step yet; its identity. None when the list
+    // cannot grow.
+    TBubbleId BeginPlacing(const TBubbleShape& Shape);
+    TBubbleId Placing() const { return FPlacing; }
+    void UpdatePlacing(const TBubbleShape& Shape);
+    // The bubble gets its text and becomes one step.
+    void FinishPlacing(const TKeptText& Text);
+    void CancelPlacing();
+
+    // --- Dragging ---
+    bool BeginDrag(TBubbleId Id);
+    TBubbleId Dragged() const { return FDragged; }
+    void UpdateDrag(const TBubbleShape& Shape);
+    // The drag becomes one step when it changed the bubble.
+    void EndDrag();
+    void CancelDrag();
+
+    // --- Selection (bubbles on the page only, oldest selected first) ---
+    const std::vector<TBubbleId>& Selection() const { return FSelection; }
+    void Select(const std::vector<TBubbleId>& Ids);
+    void ClearSelection() { FSelection.clear(); }
+
+    // Called after every change of the page (bubbles, picture, selection).
+    void SetChangedHandler(std::function<void()> Handler) { FChanged = std::move(Handler); }
+
+private:
+    bool Apply(TPageCommand& Command, bool Forward);
+    void Record(TPageCommand Command);
+    void DropSteps(std::size_t From);
+    static void Release(TPageCommand& Command);
+    // Ends what is in progress before another change.
+    void EndGestures();
+    void KeepSelectionOnPage();
+    void Changed();
+    TBubbleId NewId() { return static_cast<TBubbleId>(++FLastId); }
+    bool InsertAt(int Index, TBubbleId Id, const TKeptBubble& Bubble);
+    void RemoveAt(int Index);
+    TBubble& At(int Index);
+
+    TDib FPicture;
+    PBubble FCurrent = nullptr;
+    TDynaArray FBubbles;
+    std::vector<TBubbleId> FIds; // one for each element of FBubbles
+    std::uint64_t FLastId = 0;
+
+    std::deque<TPageCommand> FSteps;
+    std::size_t FDone = 0; // steps done; those after it can be redone
+    std::size_t FLimit;
+    bool FJoinOpen = false; // the last step may take a joinable change
+
+    TBubbleId FPlacing = TBubbleId::None;
+    TBubbleId FDragged = TBubbleId::None;
+    TBubbleShape FDragBefore;
+
+    std::vector<TBubbleId> FSelection;
+    std::function<void()> FChanged;
+};
