@@ -39,6 +39,9 @@ struct TViewOptions {
     QColor Outline = Qt::black;
     QFont Font;
     QColor FontColor = Qt::black;
+    // Every option takes part: a frame drawn with other options is another
+    // frame.
+    friend bool operator==(const TViewOptions&, const TViewOptions&) = default;
 };
 
 // The figures one bubble draws, as built from its geometry and the options:

@@ -17,13 +17,6 @@ QRect boundsExtent(const TFigureBounds& b)
     return QRect(QPoint(side(b.Left), side(b.Top)), QPoint(side(b.Right) - 1, side(b.Bottom) - 1));
 }
 
-bool sameOptions(const TViewOptions& a, const TViewOptions& b)
-{
-    return a.Zoom == b.Zoom && a.PenW == b.PenW && a.Pfeil == b.Pfeil && a.Schatten == b.Schatten && a.Rand == b.Rand
-           && a.Shadow == b.Shadow && a.RoundRect == b.RoundRect && a.Fill == b.Fill && a.Outline == b.Outline
-           && a.Font == b.Font && a.FontColor == b.FontColor;
-}
-
 } // namespace
 
 QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options)
@@ -42,8 +35,8 @@ QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, c
 QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
                           const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches)
 {
-    const bool sameBuffer = FValid && !Buffer.isNull() && Buffer.size() == Region.size()
-                            && Buffer.cacheKey() == FBufferKey && FRegion == Region;
+    const bool sameBuffer = FKey && !Buffer.isNull() && Buffer.size() == Region.size()
+                            && Buffer.cacheKey() == FKey->BufferKey && FKey->Region == Region;
     try {
         SizeViewBuffer(Buffer, TViewSize{Region.width(), Region.height()});
     } catch (const TBufferSizeError&) {
@@ -57,10 +50,10 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     const std::int32_t pen =
         ComputeBubbleGeometry(TBubble{}, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, penIn).PenWidth;
     const auto count = static_cast<std::size_t>(Bubbles.Count);
-    const bool comparing = sameBuffer && FPictureInfo == Picture.Info && FPictureBits == Picture.Bits
-                           && FPicturePalette == Picture.Palette && FPictureWidth == DibWidth(Picture)
-                           && FPictureHeight == DibHeight(Picture) && sameOptions(FOptions, Options)
-                           && FPenWidth == pen && FBubbles.size() == count;
+    // The buffer's key is the one it has now, if the frame is kept.
+    TFrameKey key{sameBuffer ? FKey->BufferKey : 0, Region, Picture.Info, Picture.Bits, Picture.Palette,
+                  DibWidth(Picture), DibHeight(Picture), Options, pen};
+    const bool comparing = sameBuffer && FKey == key && FBubbles.size() == count;
 
     // The records brought up to date in place: a bubble that is as the last
     // frame drew it costs a comparison of its corners and text, nothing
@@ -96,7 +89,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         changed &= Region;
     const std::int32_t penWidthAfter = index == 0 ? penIn : pen;
 
-    FValid = false;
+    FKey.reset();
     if (Buffer.isNull()) {
         ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
         return QRect();
@@ -117,15 +110,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         ComposeViewRegion(part, changed.topLeft(), Picture, Bubbles, Options, Canvas, Caches, Region);
     }
 
-    FValid = true;
-    FBufferKey = Buffer.cacheKey();
-    FRegion = Region;
-    FPictureInfo = Picture.Info;
-    FPictureBits = Picture.Bits;
-    FPicturePalette = Picture.Palette;
-    FPictureWidth = DibWidth(Picture);
-    FPictureHeight = DibHeight(Picture);
-    FOptions = Options;
-    FPenWidth = pen;
+    key.BufferKey = Buffer.cacheKey();
+    FKey = key;
     return changed;
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class TDynaArray;
@@ -31,7 +32,7 @@ public:
                   const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches);
 
     // The next frame composes its whole rectangle.
-    void Forget() { FValid = false; }
+    void Forget() { FKey.reset(); }
 
 private:
     // A bubble as the last frame drew it: where it lies and its text. With
@@ -45,16 +46,22 @@ private:
     // options: shadow, figure, text box.
     static QRect extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options);
 
-    bool FValid = false;
-    qint64 FBufferKey = 0;
-    QRect FRegion;
-    // The picture: its records and size (a new picture has new records).
-    const void* FPictureInfo = nullptr;
-    const void* FPictureBits = nullptr;
-    const void* FPicturePalette = nullptr;
-    int FPictureWidth = 0;
-    int FPictureHeight = 0;
-    TViewOptions FOptions;
-    std::int32_t FPenWidth = 0; // the pen every bubble was drawn with
+    // Everything a frame depends on besides its bubbles: two frames with the
+    // same key and the same bubbles are the same pixels.
+    struct TFrameKey {
+        qint64 BufferKey = 0;
+        QRect Region;
+        // The picture: its records and size (a new picture has new records).
+        const void* PictureInfo = nullptr;
+        const void* PictureBits = nullptr;
+        const void* PicturePalette = nullptr;
+        int PictureWidth = 0;
+        int PictureHeight = 0;
+        TViewOptions Options;
+        std::int32_t PenWidth = 0; // the pen every bubble is drawn with
+        friend bool operator==(const TFrameKey&, const TFrameKey&) = default;
+    };
+
+    std::optional<TFrameKey> FKey; // none: the next frame composes everything
     std::vector<TBubbleRecord> FBubbles;
 };
