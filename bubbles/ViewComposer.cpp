@@ -62,13 +62,29 @@ std::int32_t shadowDistance(const TViewOptions& Options)
         std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
 }
 
-// Whether anything of a bubble with this geometry can reach the rectangle
-// `shown`: its figure and shadow (by their bounds) or its text box. Asked
-// first of every bubble, so that one outside the view costs no figure and
-// no text.
-bool reaches(const TBubbleGeometry& g, const TViewOptions& Options, bool hasText, const QRect& shown)
+// The body and tail of a bubble with this geometry, in the options' colours.
+TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
 {
-    const TFigureBounds body = BubbleFigureBounds(BubbleFigureOf(g, Options.RoundRect, 0, 0));
+    return BubbleFigureOf(Geometry, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
+}
+
+// The shadow, when the options show one, added to a stamp that has its body.
+void addShadow(TFigureStamp& Stamp, const TBubbleGeometry& Geometry, const TViewOptions& Options)
+{
+    if (!Options.Shadow)
+        return;
+    const std::int32_t distance = shadowDistance(Options);
+    const QRgb black = qRgb(0, 0, 0);
+    Stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
+}
+
+// Whether anything of a bubble whose body has these bounds can reach the
+// rectangle `shown`: its body, its shadow or its text box. Asked of every
+// bubble before its shadow and text, so that one outside the view costs no
+// more than its body's figure.
+bool reaches(const TFigureBounds& body, const TBubbleGeometry& g, const TViewOptions& Options, bool hasText,
+             const QRect& shown)
+{
     std::int64_t left = body.Left, top = body.Top, right = body.Right, bottom = body.Bottom;
     if (Options.Shadow) {
         const std::int32_t distance = shadowDistance(Options);
@@ -91,13 +107,8 @@ bool reaches(const TBubbleGeometry& g, const TViewOptions& Options, bool hasText
 
 TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
 {
-    TFigureStamp stamp{std::nullopt, BubbleFigureOf(Geometry, Options.RoundRect, Options.Outline.rgba(),
-                                                    Options.Fill.rgba())};
-    if (Options.Shadow) {
-        const std::int32_t distance = shadowDistance(Options);
-        const QRgb black = qRgb(0, 0, 0);
-        stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
-    }
+    TFigureStamp stamp{std::nullopt, bodyOf(Geometry, Options)};
+    addShadow(stamp, Geometry, Options);
     return stamp;
 }
 
@@ -164,7 +175,9 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
         const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
-        if (!reaches(g, Options, hasText, shown)) {
+        // The body is made once: first for the bounds test, then drawn.
+        TFigureStamp figures{std::nullopt, bodyOf(g, Options)};
+        if (!reaches(BubbleFigureBounds(figures.Body), g, Options, hasText, shown)) {
             // Nothing of it to draw. Its last figures stay as they were drawn
             // (they only choose how a figure is drawn, never its pixels).
             if (index == Caches.LastFigures.size())
@@ -172,7 +185,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
             ++index;
             continue;
         }
-        const TFigureStamp figures = FigureStampOf(g, Options);
+        addShadow(figures, g, Options);
         const bool steady = index < Caches.LastFigures.size() && Caches.LastFigures[index] == figures;
         if (index < Caches.LastFigures.size())
             Caches.LastFigures[index] = figures;
