@@ -33,6 +33,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -157,6 +158,21 @@ struct InputDuringWork {
     ~InputDuringWork() { TProgressDialogAdapter::SetWorkHook({}); }
     bool posted = false;
 };
+
+// Clicks Button, chooses Path in its file dialog and stops the work at the
+// progress dialog with its button: the dialog showed Label and "Abbrechen",
+// and no message followed the stop.
+void stopAtProgress(QAbstractButton* Button, const QString& Path, const QString& Label)
+{
+    SeenProgress progress;
+    SeenMessage message;
+    ProgressAnswer answer(progress, true);
+    DialogScript script({chooseFile(Path), readMessage(message)});
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
+    QCOMPARE(progress.label, Label);
+    QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+}
 
 const QColor kGrey(128, 128, 128);
 const QColor kBlue(0, 0, 255);
@@ -445,16 +461,7 @@ private slots:
         const TDib before = MainForm->FPicture;
 
         ProgressAtOnce atOnce;
-        {
-            SeenProgress progress;
-            SeenMessage message;
-            ProgressAnswer answer(progress, true);
-            DialogScript script({chooseFile(path), readMessage(message)});
-            QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
-            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
-            QCOMPARE(progress.label, QStringLiteral("Bild wird geladen..."));
-            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
-        }
+        stopAtProgress(MainForm->OpenBtn, path, QStringLiteral("Bild wird geladen..."));
         QCOMPARE(MainForm->FPicture.Bits, before.Bits);
         QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 320);
         QCOMPARE(count(), 1);
@@ -479,14 +486,8 @@ private slots:
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("a"));
         QTemporaryDir folder;
         for (const char* name : {"bild.png", "bild.webp", "bild.jpg", "bild.bmp", "bild.tif"}) {
-            SeenProgress progress;
-            SeenMessage message;
-            ProgressAnswer answer(progress, true);
-            DialogScript script({chooseFile(folder.filePath(QString::fromLatin1(name))), readMessage(message)});
-            QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
-            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
-            QCOMPARE(progress.label, QStringLiteral("Bild wird gespeichert..."));
-            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
+            stopAtProgress(MainForm->SaveBtn, folder.filePath(QString::fromLatin1(name)),
+                           QStringLiteral("Bild wird gespeichert..."));
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
             QCOMPARE(count(), 1);
         }
@@ -611,16 +612,7 @@ private slots:
         placeBubble(60, 60, 90, 90, 100, 100, QStringLiteral("auch"));
         const TDib before = MainForm->FPicture;
         ProgressAtOnce atOnce;
-        {
-            SeenProgress progress;
-            SeenMessage message;
-            ProgressAnswer answer(progress, true);
-            DialogScript script({chooseFile(path), readMessage(message)});
-            QTest::mouseClick(MainForm->ProjectOpenBtn, Qt::LeftButton);
-            QCOMPARE(script.Answered(), std::size_t(1)); // no message after stopping
-            QCOMPARE(progress.label, QStringLiteral("Projekt wird geladen..."));
-            QCOMPARE(progress.button, QStringLiteral("Abbrechen"));
-        }
+        stopAtProgress(MainForm->ProjectOpenBtn, path, QStringLiteral("Projekt wird geladen..."));
         QCOMPARE(MainForm->FPicture.Bits, before.Bits);
         QCOMPARE(count(), 2);
         {

@@ -39,6 +39,18 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file "alt.<suffix>" in the folder that stands for an old picture: the
+// bytes "the old picture". Its path, or an empty text when it could not be
+// written.
+QString oldPicture(const QTemporaryDir& folder, const char* suffix)
+{
+    const QString path = folder.filePath(QStringLiteral("alt.") + suffix);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("the old picture") != 15)
+        return QString();
+    return path;
+}
+
 class PictureWriterCodecs : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -222,12 +234,8 @@ TEST_F(PictureWriterCodecs, StoppingHalfWayEndsTheWriteThere)
     };
     for (const char* suffix : {"png", "webp", "jpg", "bmp", "tif"}) {
         QTemporaryDir folder;
-        const QString old = folder.filePath(QStringLiteral("alt.") + suffix);
-        {
-            QFile file(old);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("the old picture");
-        }
+        const QString old = oldPicture(folder, suffix);
+        ASSERT_FALSE(old.isEmpty()) << suffix;
         HalfWay stopping;
         QString error;
         EXPECT_FALSE(WritePictureWithProgress(image, old, &error, &stopping)) << suffix;
@@ -254,12 +262,8 @@ TEST_F(PictureWriterCodecs, StoppingLeavesTheOldFileAndNoOther)
     const QImage image = pattern(800, 600, QImage::Format_RGB32);
     for (const char* suffix : {"png", "webp", "jpg", "bmp", "tif"}) {
         QTemporaryDir folder;
-        const QString old = folder.filePath(QStringLiteral("alt.") + suffix);
-        {
-            QFile file(old);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("the old picture");
-        }
+        const QString old = oldPicture(folder, suffix);
+        ASSERT_FALSE(old.isEmpty()) << suffix;
         for (const QString& target : {old, folder.filePath(QStringLiteral("neu.") + suffix)}) {
             RecordingProgress stopping(2);
             QString error;
