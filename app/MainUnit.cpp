@@ -85,7 +85,8 @@ TBitBtnXP* button(QWidget* parent, const char* name, TBitBtnKind kind, const QSt
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), FPicture(FPage.Picture()), FCurrent(FPage.Current())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("NOR-VEL Foto-Plauderwolke 1.0"));
@@ -372,24 +373,21 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FormCreate(QObject*)
 {
-    FPicture = newdib(320, 200, 24, nullptr, 0);
+    FPage.Reset(newdib(320, 200, 24, nullptr, 0));
     // The open dialog takes GetDIBOpenFilter's filter when it is made, on its
     // first use (PrepareDialogs).
-    FBubbles = new TDynaArray(sizeof(TBubble), reinterpret_cast<void**>(&FCurrent));
+    FBubbles = &FPage.Bubbles();
+    FPage.SetChangedHandler([this] { PageChanged(); });
     FBuffer = QImage(0, 0, QImage::Format_RGB32);
 }
 
 void TMainForm::FormDestroy(QObject*)
 {
     FBuffer = QImage();
-    deldib(FPicture);
-    FPicture = TDib();
-    if (FBubbles != nullptr) {
-        ClearBubbles(*FBubbles);
-        delete FBubbles;
-        FBubbles = nullptr;
-    }
-    FCurrent = nullptr;
+    FPage.SetChangedHandler({});
+    // The picture, every bubble's text and the list.
+    FPage.Reset(TDib());
+    FBubbles = nullptr;
 }
 
 void TMainForm::FormCloseQuery(QObject*, bool& CanClose)

@@ -8,13 +8,13 @@
 //   MainUnit_Edit.cpp     the edit mode and the undo history;
 //   MainUnit_Files.cpp    opening and saving pictures, the other ways in and
 //                         out, projects.
-#include "BubbleHistory.h"
-#include "BubbleSelection.h"
+#include "BubbleDrag.h"
 #include "TBubble.h"
 #include "TDib.h"
 #include "TFileDialog.h"
 #include "TFontDialog.h"
 #include "TMadeOnFirstUse.h"
+#include "TPage.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
 #include "ZoomAnchor.h"
@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -97,16 +98,20 @@ public:
     QFont Font;
     QColor FontColor;
 
-    // State of the window. Zero, false or null until FormCreate.
-    TDib FPicture;                   // the current picture
-    TDynaArray* FBubbles = nullptr;  // the bubbles, one TBubble each, oldest first
-    PBubble FCurrent = nullptr;      // the current element of FBubbles, kept by FBubbles
-    bool FDragging = false;          // the body of a new bubble is being dragged
-    bool FAwaitingTip = false;       // the body is placed; the next click sets the tip
-    std::int32_t FAnchorX = 0;       // view point where the drag began
-    std::int32_t FAnchorY = 0;
-    QImage FBuffer;                  // the part of the view last composed
-    QPoint FBufferOrigin;            // the view pixel of FBuffer's top-left pixel
+    // The page: the picture, its bubbles, their selection and the history of
+    // changes. Tests and other callers may change it through its commands;
+    // the window shows every change.
+    TPage& Page() { return FPage; }
+    const TPage& Page() const { return FPage; }
+    // The placing gesture: the body of a new bubble is being dragged, or the
+    // body is placed and the next click sets the tip; where the drag began.
+    bool Dragging() const { return FDragging; }
+    bool AwaitingTip() const { return FAwaitingTip; }
+    QPoint Anchor() const { return {FAnchorX, FAnchorY}; }
+    // The part of the view last composed, and the view pixel of its
+    // top-left pixel.
+    const QImage& Buffer() const { return FBuffer; }
+    QPoint BufferOrigin() const { return FBufferOrigin; }
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -148,9 +153,6 @@ public:
     void RedoBtnClick(QObject* Sender);
     void PaintBox1DblClick(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void PaintBox1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Handled);
-    // The selected bubble, -1 for none; the steps that can be undone.
-    int SelectedBubble() const { return FSelection.Selected(); }
-    const TBubbleHistory& History() const { return FHistory; }
     // --- Pictures in and out besides the two buttons, and projects
     // (MainUnit_Files.cpp) ---
     TBitBtnXP* ProjectOpenBtn = nullptr;   // "Projekt öffnen..."
@@ -173,7 +175,7 @@ public:
     // Opens the file once the message loop runs, after the window is shown.
     void OpenAtStart(const QString& FileName);
     // Takes the picture in place of the current one, discards every bubble,
-    // ends any placing and redraws.
+    // ends any placing and redraws; one step of the history.
     void InstallPicture(TDib Picture);
     void PastePicture();
     void CopyPicture();
@@ -201,6 +203,33 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // State of the window. The page first: the names below are views onto it.
+    TPage FPage;
+    const TDib& FPicture;            // the current picture, the page's
+    const TDynaArray* FBubbles = nullptr; // the page's bubbles, oldest first; null outside FormCreate .. FormDestroy
+    const PBubble& FCurrent;         // the current element of FBubbles: the newest bubble
+    bool FDragging = false;          // the body of a new bubble is being dragged
+    bool FAwaitingTip = false;       // the body is placed; the next click sets the tip
+    std::int32_t FAnchorX = 0;       // view point where the drag began
+    std::int32_t FAnchorY = 0;
+    QImage FBuffer;                  // the part of the view last composed
+    QPoint FBufferOrigin;            // the view pixel of FBuffer's top-left pixel
+
+    // The window's own handlers redraw as each of them says; while one runs
+    // (FOwnChanges > 0), a change of the page does not redraw by itself.
+    int FOwnChanges = 0;
+    struct TOwnChange {
+        explicit TOwnChange(int& Depth) : FDepth(Depth) { ++FDepth; }
+        ~TOwnChange() { --FDepth; }
+        TOwnChange(const TOwnChange&) = delete;
+        TOwnChange& operator=(const TOwnChange&) = delete;
+        int& FDepth;
+    };
+    // Told by the page after every change.
+    void PageChanged();
+    // The bubbles as composing reads them.
+    TDynaArray& BubblesToCompose() const;
+
     void CreateControls();
     // Gives the dialogs their makers.
     void PrepareDialogs();
@@ -208,16 +237,14 @@ private:
     void ChooseColour(TShape* Shape);
     // A view coordinate in picture pixels at the zoom of this moment.
     std::int32_t ToPicture(std::int32_t v) const;
-    // Bubble fields from view points, written through FCurrent.
-    void SetRectFromAnchorTo(std::int32_t X, std::int32_t Y);
-    void SetTipTo(std::int32_t X, std::int32_t Y);
-    void SelectLast();
-    // Ends any placing and makes the last bubble current; whether a bubble
-    // was being placed. The list must not be empty.
-    bool EndPlacingAtLast();
-    // The text dialog for bubble Index, as edit-last shows it for the last
-    // one: the text it gives replaces the bubble's. The text before.
-    TKeptText AskBubbleText(int Index);
+    // The shape of the bubble being placed: from the press point to the view
+    // point, tip there; or as it is with the tip at the view point.
+    TBubbleShape PlacedShape(std::int32_t X, std::int32_t Y) const;
+    TBubbleShape ShapeWithTip(std::int32_t X, std::int32_t Y) const;
+    // The text dialog showing the bubble's text; the text it gives.
+    TKeptText AskBubbleText(TBubbleId Id);
+    // The text dialog's memo as a bubble keeps it.
+    static TKeptText TextFromDialog();
     // The option values as the controls hold them now.
     TViewOptions CurrentViewOptions() const;
     void FitOuterSize();
@@ -239,7 +266,6 @@ private:
     // True when it has dealt with the event (the picture's menu).
     bool FilterFileWays(QObject* watched, QEvent* event);
     void ConnectFileWays();
-    void ReplacePicture(TDib Picture);
     // "Konnte das Bild nicht laden.", with Detail (which file, and why) as
     // its second line.
     void ShowLoadFailure(const QString& Detail);
@@ -260,20 +286,20 @@ private:
     void EditMouseDown(int X, int Y);
     void EditMouseMove(int X, int Y);
     void EditMouseUp(int X, int Y);
-    // Ends a drag of the edit mode; what it changed becomes one step.
-    void EndEditDrag();
-    // The text dialog for bubble Index, as edit-last shows it for the last one.
-    void EditBubbleText(int Index);
+    // What a press at the view point would take.
+    TGrab GrabUnder(int X, int Y) const;
+    // The dragged part follows the pointer; whether the bubble changed.
+    bool FollowPointer(int X, int Y);
+    // The first selected bubble's place in the drawing order, -1 for none;
+    // selects the bubble at a place (none for -1).
+    int SelectedIndex() const;
+    void SelectIndex(int Index);
+    // After an undo or redo in the edit mode, the bubble it changed is selected.
+    void SelectStepBubble();
     void ReorderSelected(TOrderStep Step);
     void DeleteSelected();
-    // The handles of the selected bubble, over the view, in view pixels.
+    // The handles of the selected bubbles, over the view, in view pixels.
     void PaintEditHandles(QPainter& Canvas);
-    // Told by the placing, deleting and opening of the default mode.
-    void NoteBubblePlaced();
-    void NoteLastBubbleRemoving(bool WasPlacing);
-    void NoteLastBubbleText(bool WasPlacing, const TKeptText& Before);
-    void KeepPictureForUndo();
-    void AfterHistoryStep(const THistoryResult& Result);
     void UpdateUndoButtons();
 
     bool FPlaced = false;           // placed on the screen before its first showing
@@ -285,8 +311,7 @@ private:
     bool FHandlesShown = false; // the last direct redraw showed the edit mode's handles
     bool FBufferShown = false;  // a direct redraw is showing the frame it composed
     QSize FFailedView;          // the view size whose buffer could not be had
-    TBubbleSelection FSelection; // the edit mode's selected bubble and drag
-    TBubbleHistory FHistory;     // every change of the bubbles, for undo and redo
+    std::optional<TPointerDrag> FPointerDrag; // the part of a bubble the edit mode drags
     // The zoom and picture whose size the view has; a new zoom keeps a
     // picture point in its place (FZoomAnchor keeps it in picture
     // coordinates): the one at the viewport's centre, or the one FZoomKeep

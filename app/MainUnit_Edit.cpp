@@ -1,15 +1,13 @@
 // The main window's edit mode and undo history: the controls that switch
-// them, and the routing of the view's mouse and key events to the selection
-// and the history (bubbles/BubbleSelection, bubbles/BubbleHistory). The
-// placing of the default mode (MainUnit_Placing.cpp) tells the history
-// what it changed.
+// them, and the routing of the view's mouse and key events to the page's
+// selection, drag and commands (page/TPage); the page records every change.
 #include "MainUnit.h"
 
 #include "BubbleHandles.h"
 #include "BubbleHitTest.h"
+#include "BubbleDrag.h"
 #include "BubbleList.h"
 #include "TBitBtnXP.h"
-#include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
 #include "WindowKeys.h"
@@ -77,23 +75,54 @@ bool TMainForm::EditModeOn() const
 
 void TMainForm::UpdateUndoButtons()
 {
-    const bool placing = FDragging || FAwaitingTip;
     // Undo while placing takes the unfinished bubble away; redo waits until
     // the bubble is placed, which ends what could be redone.
-    UndoBtn->setEnabled(placing || FHistory.CanUndo());
-    RedoBtn->setEnabled(!placing && FHistory.CanRedo());
+    const bool placing = FPage.Placing() != TBubbleId::None;
+    UndoBtn->setEnabled(placing || FPage.CanUndo());
+    RedoBtn->setEnabled(!placing && FPage.CanRedo());
+}
+
+void TMainForm::PageChanged()
+{
+    // A bubble being placed that the page let go of is no longer placed.
+    if (FPage.Placing() == TBubbleId::None) {
+        FDragging = false;
+        FAwaitingTip = false;
+    }
+    if (FPage.Dragged() == TBubbleId::None)
+        FPointerDrag.reset();
+    UpdateUndoButtons();
+    // The window's own handlers redraw as each of them says; a change that
+    // came from elsewhere is shown at once.
+    if (FOwnChanges == 0 && FBubbles != nullptr)
+        PaintBox1Paint(this);
+}
+
+int TMainForm::SelectedIndex() const
+{
+    const std::vector<TBubbleId>& selection = FPage.Selection();
+    return selection.empty() ? -1 : FPage.IndexOf(selection.front());
+}
+
+void TMainForm::SelectIndex(int Index)
+{
+    if (Index >= 0 && Index < FPage.Count())
+        FPage.Select({FPage.IdAt(Index)});
+    else
+        FPage.ClearSelection();
 }
 
 void TMainForm::EditModeCheckClick(QObject*)
 {
+    const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
         // A bubble being placed is finished first, as edit-last finishes it.
         if (FDragging || FAwaitingTip)
             EditLastBtnClick(this);
         PaintBox1->setFocusPolicy(Qt::ClickFocus);
     } else {
-        EndEditDrag();
-        FSelection.Clear();
+        FPage.EndDrag();
+        FPage.ClearSelection();
         if (PaintBox1->hasFocus())
             EditModeCheck->setFocus(Qt::OtherFocusReason);
         PaintBox1->setFocusPolicy(Qt::NoFocus);
@@ -106,141 +135,118 @@ void TMainForm::EditModeCheckClick(QObject*)
 
 void TMainForm::UndoBtnClick(QObject*)
 {
-    if (FDragging || FAwaitingTip) {
-        // The bubble being placed goes first; it is not a step of its own.
-        DelBtnClick(this);
-        return;
+    const TOwnChange own(FOwnChanges);
+    // While placing, the unfinished bubble goes first; it is not a step.
+    const bool placing = FPage.Placing() != TBubbleId::None;
+    if (FPage.Undo()) {
+        if (!placing)
+            SelectStepBubble();
+        PaintBox1Paint(this);
     }
-    EndEditDrag();
-    AfterHistoryStep(FHistory.Undo(FPicture, *FBubbles));
 }
 
 void TMainForm::RedoBtnClick(QObject*)
 {
-    if (FDragging || FAwaitingTip)
-        return;
-    EndEditDrag();
-    AfterHistoryStep(FHistory.Redo(FPicture, *FBubbles));
+    const TOwnChange own(FOwnChanges);
+    if (FPage.Redo()) {
+        SelectStepBubble();
+        PaintBox1Paint(this);
+    }
 }
 
-void TMainForm::AfterHistoryStep(const THistoryResult& Result)
+void TMainForm::SelectStepBubble()
 {
-    if (!Result.Done)
-        return;
     // The bubble that changed is the one selected in the edit mode.
-    if (EditModeOn())
-        FSelection.Select(Result.Index);
-    FSelection.Fit(BubbleCount(*FBubbles));
-    UpdateUndoButtons();
-    PaintBox1Paint(this);
-}
-
-void TMainForm::NoteBubblePlaced()
-{
-    FHistory.Placed(*FBubbles, BubbleCount(*FBubbles) - 1);
-    UpdateUndoButtons();
-}
-
-void TMainForm::NoteLastBubbleRemoving(bool WasPlacing)
-{
-    const int last = BubbleCount(*FBubbles) - 1;
-    if (!WasPlacing)
-        FHistory.Removing(*FBubbles, last);
-    if (FSelection.Selected() == last)
-        FSelection.Clear();
-    UpdateUndoButtons();
-}
-
-void TMainForm::NoteLastBubbleText(bool WasPlacing, const TKeptText& Before)
-{
-    const int last = BubbleCount(*FBubbles) - 1;
-    if (WasPlacing)
-        FHistory.Placed(*FBubbles, last);
+    if (!EditModeOn())
+        return;
+    const TBubbleId changed = FPage.StepBubble();
+    if (changed != TBubbleId::None)
+        FPage.Select({changed});
     else
-        FHistory.TextReplaced(*FBubbles, last, Before);
-    UpdateUndoButtons();
-}
-
-void TMainForm::KeepPictureForUndo()
-{
-    // A bubble still being placed was never a step: it goes with the picture.
-    const int complete = BubbleCount(*FBubbles) - ((FDragging || FAwaitingTip) ? 1 : 0);
-    EndEditDrag();
-    FHistory.PictureReplacing(FPicture, *FBubbles, complete);
-    FPicture = TDib();
-    FSelection.Clear();
-    UpdateUndoButtons();
+        FPage.ClearSelection();
 }
 
 // --- The edit mode ---------------------------------------------------------------
 
+TGrab TMainForm::GrabUnder(int X, int Y) const
+{
+    return GrabAt(FPage.Bubbles(), SelectedIndex(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y});
+}
+
 void TMainForm::EditMouseDown(int X, int Y)
 {
-    EndEditDrag();
-    const int before = FSelection.Selected();
-    const TGrab grab = FSelection.Press(*FBubbles, CurrentViewOptions(), FCanvasState.PenWidth, {X, Y});
-    if (grab.Kind != TGrabKind::None)
-        PaintBox1->setCursor(CursorFor(grab, ShapeOf(BubbleAt(*FBubbles, grab.Index))));
-    if (FSelection.Selected() != before)
+    FPage.EndDrag();
+    const int before = SelectedIndex();
+    const TGrab grab = GrabUnder(X, Y);
+    SelectIndex(grab.Index);
+    if (grab.Kind != TGrabKind::None) {
+        const TBubbleId id = FPage.IdAt(grab.Index);
+        const TBubbleShape shape = ShapeOf(FPage.Bubble(id));
+        if (FPage.BeginDrag(id))
+            FPointerDrag.emplace(grab, shape, TViewPoint{X, Y}, ZoomEd->Value());
+        PaintBox1->setCursor(CursorFor(grab, shape));
+    }
+    if (SelectedIndex() != before)
         PaintBox1Paint(this);
+}
+
+bool TMainForm::FollowPointer(int X, int Y)
+{
+    if (!FPointerDrag || FPage.Dragged() == TBubbleId::None)
+        return false;
+    const TBubbleShape shape = FPointerDrag->ShapeAt({X, Y}, ZoomEd->Value());
+    if (shape == ShapeOf(FPage.Bubble(FPage.Dragged())))
+        return false;
+    FPage.UpdateDrag(shape);
+    return true;
 }
 
 void TMainForm::EditMouseMove(int X, int Y)
 {
-    if (FSelection.Dragging()) {
-        if (FSelection.Drag(*FBubbles, ZoomEd->Value(), {X, Y}))
+    if (FPointerDrag && FPage.Dragged() != TBubbleId::None) {
+        if (FollowPointer(X, Y))
             PaintBox1Paint(this);
         return;
     }
-    const TGrab grab = GrabAt(*FBubbles, FSelection.Selected(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y});
+    const TGrab grab = GrabUnder(X, Y);
     if (grab.Kind == TGrabKind::None)
         PaintBox1->setCursor(Qt::ArrowCursor);
     else
-        PaintBox1->setCursor(CursorFor(grab, ShapeOf(BubbleAt(*FBubbles, grab.Index))));
+        PaintBox1->setCursor(CursorFor(grab, ShapeOf(BubbleAt(FPage.Bubbles(), grab.Index))));
 }
 
 void TMainForm::EditMouseUp(int X, int Y)
 {
-    if (!FSelection.Dragging())
+    if (!FPointerDrag)
         return;
-    const bool moved = FSelection.Drag(*FBubbles, ZoomEd->Value(), {X, Y});
-    EndEditDrag();
+    const bool moved = FollowPointer(X, Y);
+    FPage.EndDrag();
+    FPointerDrag.reset();
     if (moved)
         PaintBox1Paint(this);
 }
 
-void TMainForm::EndEditDrag()
-{
-    if (const auto change = FSelection.Release(*FBubbles)) {
-        FHistory.ShapeChanged(*change);
-        UpdateUndoButtons();
-    }
-}
-
 void TMainForm::PaintBox1DblClick(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    const TOwnChange own(FOwnChanges);
     if (!EditModeOn())
         return;
     // The press of the double-click has taken the bubble; it did not move.
-    EndEditDrag();
-    const TGrab grab = GrabAt(*FBubbles, FSelection.Selected(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y});
+    FPage.EndDrag();
+    const TGrab grab = GrabUnder(X, Y);
     if (grab.Kind == TGrabKind::None)
         return;
-    FSelection.Select(grab.Index);
-    EditBubbleText(grab.Index);
-}
-
-void TMainForm::EditBubbleText(int Index)
-{
-    const TKeptText before = AskBubbleText(Index);
-    FHistory.TextReplaced(*FBubbles, Index, before);
-    UpdateUndoButtons();
+    const TBubbleId id = FPage.IdAt(grab.Index);
+    FPage.Select({id});
+    const TKeptText text = AskBubbleText(id);
+    FPage.SetText(id, text);
     PaintBox1Paint(this);
 }
 
 void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift, bool& Handled)
 {
-    if (!EditModeOn() || FSelection.Selected() < 0)
+    const TOwnChange own(FOwnChanges);
+    if (!EditModeOn() || FPage.Selection().empty())
         return;
     const std::int32_t step = (Shift & Qt::ShiftModifier) ? 10 : 1;
     std::int32_t dx = 0, dy = 0;
@@ -281,44 +287,37 @@ void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift,
         return;
     }
     Handled = true;
-    EndEditDrag();
-    if (const auto change = FSelection.Nudge(*FBubbles, dx, dy)) {
-        // A run of arrow keys on one bubble is one step.
-        FHistory.ShapeChanged(*change, true);
-        UpdateUndoButtons();
+    FPage.EndDrag();
+    const TBubbleId id = FPage.Selection().front();
+    const TBubbleShape before = ShapeOf(FPage.Bubble(id));
+    const TBubbleShape after = DraggedShape(before, {TGrabKind::Body, FPage.IndexOf(id)}, dx, dy);
+    // A run of arrow keys on one bubble is one step.
+    if (after != before && FPage.SetShape(id, after, true))
         PaintBox1Paint(this);
-    }
 }
 
 void TMainForm::DeleteSelected()
 {
-    EndEditDrag();
-    const int index = FSelection.Selected();
-    FHistory.Removing(*FBubbles, index);
-    RemoveBubble(*FBubbles, index);
-    FSelection.Clear();
-    UpdateUndoButtons();
+    FPage.Remove(FPage.Selection().front());
     PaintBox1Paint(this);
 }
 
 void TMainForm::ReorderSelected(TOrderStep Step)
 {
-    EndEditDrag();
-    const int from = FSelection.Selected();
-    const int to = OrderTarget(from, BubbleCount(*FBubbles), Step);
+    FPage.EndDrag();
+    const TBubbleId id = FPage.Selection().front();
+    const int from = FPage.IndexOf(id);
+    const int to = OrderTarget(from, FPage.Count(), Step);
     if (to == from)
         return;
-    MoveBubble(*FBubbles, from, to);
-    FHistory.Reordered(from, to);
-    FSelection.Select(to);
-    UpdateUndoButtons();
+    FPage.MoveInOrder(id, to);
     PaintBox1Paint(this);
 }
 
 void TMainForm::PaintEditHandles(QPainter& Canvas)
 {
-    const int selected = FSelection.Selected();
-    if (!EditModeOn() || selected < 0 || selected >= BubbleCount(*FBubbles))
+    if (!EditModeOn())
         return;
-    DrawBubbleHandles(Canvas, HandlesOf(BubbleAt(*FBubbles, selected), ZoomEd->Value()));
+    for (const TBubbleId id : FPage.Selection())
+        DrawBubbleHandles(Canvas, HandlesOf(FPage.Bubble(id), ZoomEd->Value()));
 }

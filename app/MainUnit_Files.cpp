@@ -239,7 +239,7 @@ QImage TMainForm::ComposedPicture(const QString& NotDone)
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %.
     try {
-        return ComposePictureForSaving(FPicture, *FBubbles, CurrentViewOptions(), FCanvasState, FViewCaches);
+        return ComposePictureForSaving(FPicture, BubblesToCompose(), CurrentViewOptions(), FCanvasState, FViewCaches);
     } catch (const TBufferSizeError& error) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QString::fromStdString(error.what()) + u' ' + NotDone, QMessageBox::Ok, this);
@@ -276,19 +276,13 @@ void TMainForm::SaveBtnClick(QObject*)
 
 // --- Ways in ------------------------------------------------------------------
 
-void TMainForm::ReplacePicture(TDib Picture)
-{
-    KeepPictureForUndo(); // the history takes the old picture and its bubbles over
-    FPicture = Picture;
-    ShowNewPicture();
-    ClearBubbles(*FBubbles);
-    FDragging = false;
-    FAwaitingTip = false;
-}
-
 void TMainForm::InstallPicture(TDib Picture)
 {
-    ReplacePicture(Picture);
+    const TOwnChange own(FOwnChanges);
+    // One step: undo brings the old picture back with its bubbles. Placing
+    // and dragging end with it.
+    FPage.Open(Picture, {});
+    ShowNewPicture();
     PaintBox1Paint(this);
 }
 
@@ -452,8 +446,8 @@ TProject TMainForm::CurrentProject() const
 {
     TProject project;
     project.Options = CurrentViewOptions();
-    for (int i = 0; i < BubbleCount(*FBubbles); ++i)
-        project.Bubbles.push_back(KeepBubble(BubbleAt(*FBubbles, i)));
+    for (int i = 0; i < FPage.Count(); ++i)
+        project.Bubbles.push_back(KeepBubble(BubbleAt(FPage.Bubbles(), i)));
     return project;
 }
 
@@ -521,8 +515,12 @@ void TMainForm::OpenProjectFile(const QString& FileName)
 
 void TMainForm::ApplyProject(TProjectReading& Reading)
 {
-    ReplacePicture(Reading.Picture);
+    const TOwnChange own(FOwnChanges);
+    // The picture and its bubbles are one step: one undo takes the whole
+    // project away. A list that cannot grow has said so.
+    FPage.Open(Reading.Picture, std::move(Reading.Content.Bubbles));
     Reading.Picture = TDib();
+    ShowNewPicture();
 
     const TViewOptions& o = Reading.Content.Options;
     // One redraw at the end rather than one per field.
@@ -538,11 +536,5 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
     Shape2->SetBrushColor(o.Outline);
     Font = o.Font;
     FontColor = o.FontColor;
-
-    // The bubbles belong to the opening's step: one undo takes the whole
-    // project away. They go into the list with one block at most; a list
-    // that cannot grow has said so.
-    InsertBubbles(*FBubbles, BubbleCount(*FBubbles), Reading.Content.Bubbles);
-    UpdateUndoButtons();
     PaintBox1Paint(this);
 }

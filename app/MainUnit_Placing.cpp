@@ -1,11 +1,10 @@
 // The main window's placing of bubbles in the default mode: a drag sets the
 // body, the next click the tip, then the text dialog asks for the text; and
-// the two buttons for the last bubble (delete it, edit its text). Each change
-// is told to the undo history (MainUnit_Edit.cpp).
+// the two buttons for the last bubble (delete it, edit its text). The page
+// holds the bubble being placed until it has its text, then it is one step.
 #include "MainUnit.h"
 
 #include "BubbleList.h"
-#include "TDynaArray.h"
 #include "TRxSpinEdit.h"
 #include "TextFUnit.h"
 #include "ZoomRule.h"
@@ -19,133 +18,117 @@ std::int32_t TMainForm::ToPicture(std::int32_t v) const
     return ViewToPicture(v, ZoomEd->Value());
 }
 
-void TMainForm::SetRectFromAnchorTo(std::int32_t X, std::int32_t Y)
+TBubbleShape TMainForm::PlacedShape(std::int32_t X, std::int32_t Y) const
 {
-    FCurrent->Left = ToPicture(FAnchorX);
-    FCurrent->Top = ToPicture(FAnchorY);
-    FCurrent->Right = ToPicture(X);
-    FCurrent->Bottom = ToPicture(Y);
+    // The body from the press point to the pointer, the tip at the pointer.
+    return {ToPicture(FAnchorX), ToPicture(FAnchorY), ToPicture(X), ToPicture(Y), ToPicture(X), ToPicture(Y)};
 }
 
-void TMainForm::SetTipTo(std::int32_t X, std::int32_t Y)
+TBubbleShape TMainForm::ShapeWithTip(std::int32_t X, std::int32_t Y) const
 {
-    FCurrent->TipX = ToPicture(X);
-    FCurrent->TipY = ToPicture(Y);
-}
-
-void TMainForm::SelectLast()
-{
-    FBubbles->Select(static_cast<std::int32_t>(FBubbles->Count) - 1);
+    TBubbleShape shape = ShapeOf(FPage.Bubble(FPage.Placing()));
+    shape.TipX = ToPicture(X);
+    shape.TipY = ToPicture(Y);
+    return shape;
 }
 
 void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
         EditMouseDown(X, Y);
         return;
     }
     if (FDragging || FAwaitingTip)
         return;
-    FDragging = true;
     FAnchorX = X;
     FAnchorY = Y;
-    if (FBubbles->Add() == nullptr) {
-        // The list could not grow and has said so; the press begins nothing.
-        FDragging = false;
-        return;
-    }
-    SetRectFromAnchorTo(X, Y);
-    SetTipTo(X, Y);
-    UpdateUndoButtons();
+    // A list that cannot grow has said so; the press then begins nothing.
+    FDragging = FPage.BeginPlacing(PlacedShape(X, Y)) != TBubbleId::None;
 }
 
 void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 {
+    const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
         EditMouseMove(X, Y);
         return;
     }
     if (FDragging) {
-        SelectLast();
-        SetRectFromAnchorTo(X, Y);
-        SetTipTo(X, Y);
+        FPage.UpdatePlacing(PlacedShape(X, Y));
         PaintBox1Paint(this);
     } else if (FAwaitingTip) {
-        SelectLast();
-        SetTipTo(X, Y);
+        FPage.UpdatePlacing(ShapeWithTip(X, Y));
         PaintBox1Paint(this);
     }
 }
 
 void TMainForm::PaintBox1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
+    const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
         EditMouseUp(X, Y);
         return;
     }
     if (FDragging) {
         FDragging = false;
-        SelectLast();
-        SetRectFromAnchorTo(X, Y);
-        SetTipTo(X, Y);
+        FPage.UpdatePlacing(PlacedShape(X, Y));
         FAwaitingTip = true;
         PaintBox1Paint(this);
     } else if (FAwaitingTip) {
         FAwaitingTip = false;
-        SelectLast();
-        SetTipTo(X, Y);
+        FPage.UpdatePlacing(ShapeWithTip(X, Y));
         PaintBox1Paint(this);
         TextForm->Memo1->clear();
         TextForm->exec();
-        // The walk of every redraw ends on the last bubble, the one in hand.
-        FCurrent->Text = TextForm->NewMemoText();
-        NoteBubblePlaced();
+        FPage.FinishPlacing(TextFromDialog());
         PaintBox1Paint(this);
     }
 }
 
-bool TMainForm::EndPlacingAtLast()
+TKeptText TMainForm::TextFromDialog()
 {
-    const bool wasPlacing = FDragging || FAwaitingTip;
-    FDragging = false;
-    FAwaitingTip = false;
-    SelectLast();
-    return wasPlacing;
+    char* const text = TextForm->NewMemoText();
+    TKeptText kept = KeepText(text);
+    std::free(text);
+    return kept;
 }
 
 void TMainForm::DelBtnClick(QObject*)
 {
-    // A drag of the edit mode ends first, so that it neither outlives the
-    // bubble it holds nor loses its step.
-    EndEditDrag();
-    if (FBubbles->Count == 0)
+    const TOwnChange own(FOwnChanges);
+    if (FPage.Count() == 0)
         return;
-    const bool wasPlacing = EndPlacingAtLast();
-    NoteLastBubbleRemoving(wasPlacing);
-    RemoveBubble(*FBubbles, BubbleCount(*FBubbles) - 1);
+    // A bubble being placed is taken away; it was never a step.
+    if (FPage.Placing() != TBubbleId::None)
+        FPage.CancelPlacing();
+    else
+        FPage.Remove(FPage.Last());
     PaintBox1Paint(this);
 }
 
 void TMainForm::EditLastBtnClick(QObject*)
 {
-    EndEditDrag();
-    if (FBubbles->Count == 0)
+    const TOwnChange own(FOwnChanges);
+    if (FPage.Count() == 0)
         return;
-    const bool wasPlacing = EndPlacingAtLast();
-    const TKeptText before = AskBubbleText(BubbleCount(*FBubbles) - 1);
-    NoteLastBubbleText(wasPlacing, before);
+    // A drag of the edit mode ends before the dialog, as its own step.
+    FPage.EndDrag();
+    const TBubbleId placing = FPage.Placing();
+    FDragging = false;
+    FAwaitingTip = false;
+    const TKeptText text = AskBubbleText(FPage.Last());
+    // A bubble still being placed is finished with its text, as one step.
+    if (placing != TBubbleId::None && FPage.Placing() == placing)
+        FPage.FinishPlacing(text);
+    else
+        FPage.SetText(FPage.Last(), text);
     PaintBox1Paint(this);
 }
 
-TKeptText TMainForm::AskBubbleText(int Index)
+TKeptText TMainForm::AskBubbleText(TBubbleId Id)
 {
-    FBubbles->Select(Index);
-    const TKeptText before = KeepText(FCurrent->Text);
-    TextForm->SetMemoText(FCurrent->Text);
+    TextForm->SetMemoText(FPage.Bubble(Id).Text);
     TextForm->exec();
-    // A repaint while the dialog was open walked the list to its end.
-    FBubbles->Select(Index);
-    std::free(FCurrent->Text);
-    FCurrent->Text = TextForm->NewMemoText();
-    return before;
+    return TextFromDialog();
 }

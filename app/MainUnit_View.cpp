@@ -51,6 +51,13 @@ QRect TMainForm::VisibleViewRect() const
     return QRect(-PaintBox1->pos(), seen) & PaintBox1->rect();
 }
 
+TDynaArray& TMainForm::BubblesToCompose() const
+{
+    // Composing walks the list: it moves only the list's cursor, which the
+    // page keeps on the newest bubble anyway.
+    return const_cast<TDynaArray&>(FPage.Bubbles());
+}
+
 void TMainForm::PaintBox1Paint(QObject*)
 {
     QPainter* canvas = PaintBox1->Canvas();
@@ -126,7 +133,7 @@ void TMainForm::ComposeView(QPainter* canvas)
         region &= PaintBox1->PaintRect();
     FBufferOrigin = region.topLeft();
     const QRect changed =
-        FViewFrame.Compose(FBuffer, region, FPicture, *FBubbles, options, FCanvasState, FViewCaches);
+        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), options, FCanvasState, FViewCaches);
 
     if (canvas != nullptr) {
         show();

@@ -7,7 +7,7 @@
 #include "Bildkern2.h"
 #include "BubbleHandles.h"
 #include "BubbleList.h"
-#include "BubbleSelection.h"
+#include "BubbleDrag.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
@@ -64,12 +64,10 @@ void BM_WholeViewDrag(benchmark::State& state)
     SizeViewBuffer(buffer, ViewSizeFor(bands(), options.Zoom));
 
     // Moving: bubble 55 taken by its body. Placing: one more bubble, last.
-    TBubbleSelection selection;
     const TViewPoint press{5 * 370 + 225, 5 * 280 + 145};
-    if (moving) {
-        selection.Select(55);
-        selection.Press(bubbles, options, canvas.PenWidth, press);
-    } else {
+    const TPointerDrag drag(GrabAt(bubbles, 55, options, canvas.PenWidth, press), ShapeOf(BubbleAt(bubbles, 55)),
+                            press, options.Zoom);
+    if (!moving) {
         InsertBubble(bubbles, 100, {{1500, 1200, 1500, 1200, 1500, 1200}, std::nullopt});
     }
     ComposeView(buffer, bands(), bubbles, options, canvas, caches); // the frame before the drag
@@ -78,7 +76,8 @@ void BM_WholeViewDrag(benchmark::State& state)
     for (auto _ : state) {
         ++step;
         if (moving) {
-            selection.Drag(bubbles, options.Zoom, {press.X + step % 1000, press.Y + (step / 2) % 500});
+            SetShape(BubbleAt(bubbles, 55),
+                     drag.ShapeAt({press.X + step % 1000, press.Y + (step / 2) % 500}, options.Zoom));
         } else {
             TBubble& placed = BubbleAt(bubbles, 100);
             placed.Right = placed.TipX = 1500 + 60 + step % 1000;
@@ -87,7 +86,7 @@ void BM_WholeViewDrag(benchmark::State& state)
         ComposeView(buffer, bands(), bubbles, options, canvas, caches);
         if (moving) {
             QPainter painter(&buffer);
-            DrawBubbleHandles(painter, HandlesOf(BubbleAt(bubbles, selection.Selected()), options.Zoom));
+            DrawBubbleHandles(painter, HandlesOf(BubbleAt(bubbles, 55), options.Zoom));
         }
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();

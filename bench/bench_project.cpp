@@ -163,7 +163,7 @@ void openProject(benchmark::State& state)
         MainForm->OpenPictureFile(path);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (BubbleCount(*MainForm->FBubbles) != bubbles) {
+        if (BubbleCount(MainForm->Page().Bubbles()) != bubbles) {
             state.SkipWithError("the bubbles did not arrive");
             break;
         }

@@ -62,8 +62,24 @@ namespace {
 
 void replaceText(TBubble& Bubble, const TKeptText& Text)
 {
-    std::free(Bubble.Text);
+    // The new buffer is made before the old one is released, so a text is
+    // never given the buffer it had.
+    char* const old = Bubble.Text;
     Bubble.Text = NewTextBuffer(Text);
+    std::free(old);
+}
+
+// The bubble a command changes; None for a whole page.
+TBubbleId bubbleOf(const TPageCommand& Command)
+{
+    return std::visit(
+        [](const auto& command) {
+            if constexpr (requires { command.Id; })
+                return command.Id;
+            else
+                return TBubbleId::None;
+        },
+        Command);
 }
 
 } // namespace
@@ -121,10 +137,10 @@ bool TPage::Apply(TPageCommand& Command, bool Forward)
         std::vector<TBubbleId> shownIds = std::move(FIds);
         FIds.clear();
         ClearBubbles(FBubbles);
-        for (std::size_t i = 0; i < open->Bubbles.size(); ++i) {
-            if (!InsertAt(static_cast<int>(i), open->Ids[i], open->Bubbles[i]))
-                break; // the list could not grow and has said so
-        }
+        // With one growth of the list at most; a list that cannot grow has
+        // said so, and the page is opened without them.
+        if (InsertBubbles(FBubbles, 0, open->Bubbles))
+            FIds = open->Ids;
         open->Bubbles = std::move(shown);
         open->Ids = std::move(shownIds);
         std::swap(FPicture, open->Picture);
@@ -255,6 +271,7 @@ bool TPage::Undo()
     if (!Apply(FSteps[FDone - 1], false))
         return false;
     --FDone;
+    FStepBubble = bubbleOf(FSteps[FDone]);
     KeepSelectionOnPage();
     Changed();
     return true;
@@ -272,6 +289,7 @@ bool TPage::Redo()
     FJoinOpen = false;
     if (!Apply(FSteps[FDone], true))
         return false;
+    FStepBubble = bubbleOf(FSteps[FDone]);
     ++FDone;
     KeepSelectionOnPage();
     Changed();
@@ -353,23 +371,24 @@ void TPage::UpdateDrag(const TBubbleShape& Shape)
 
 void TPage::EndDrag()
 {
+    if (FDragged == TBubbleId::None)
+        return;
     const int index = IndexOf(FDragged);
     const TBubbleId id = FDragged;
     FDragged = TBubbleId::None;
-    if (index < 0)
-        return;
-    const TBubbleShape after = ShapeOf(At(index));
-    if (after != FDragBefore)
-        Record(TShapeCommand{id, FDragBefore, after, false});
+    if (index >= 0 && ShapeOf(At(index)) != FDragBefore)
+        Record(TShapeCommand{id, FDragBefore, ShapeOf(At(index)), false});
+    Changed();
 }
 
 void TPage::CancelDrag()
 {
+    if (FDragged == TBubbleId::None)
+        return;
     const int index = IndexOf(FDragged);
     FDragged = TBubbleId::None;
-    if (index < 0 || ShapeOf(At(index)) == FDragBefore)
-        return;
-    ::SetShape(At(index), FDragBefore);
+    if (index >= 0)
+        ::SetShape(At(index), FDragBefore);
     Changed();
 }
 
@@ -390,8 +409,27 @@ void TPage::KeepSelectionOnPage()
     std::erase_if(FSelection, [this](TBubbleId id) { return !Contains(id); });
 }
 
+void TPage::Reset(TDib Picture)
+{
+    FPlacing = TBubbleId::None;
+    FDragged = TBubbleId::None;
+    DropSteps(0);
+    FJoinOpen = false;
+    FSelection.clear();
+    FIds.clear();
+    ClearBubbles(FBubbles);
+    if (FPicture.Bits != nullptr)
+        deldib(FPicture);
+    FPicture = Picture;
+    Changed();
+}
+
 void TPage::Changed()
 {
+    // The current element is the newest bubble, as a walk over the list
+    // leaves it.
+    if (FBubbles.Count > 0 && FBubbles.Index() != static_cast<std::int32_t>(FBubbles.Count) - 1)
+        FBubbles.Select(static_cast<std::int32_t>(FBubbles.Count) - 1);
     if (FChanged)
         FChanged();
 }

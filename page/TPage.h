@@ -45,6 +45,10 @@ public:
     const TBubble& Bubble(TBubbleId Id) const;
     // The newest bubble (the last drawn), None on an empty page.
     TBubbleId Last() const { return FIds.empty() ? TBubbleId::None : FIds.back(); }
+    // The list's current element: after every change the newest bubble,
+    // null on an empty page. The variable the list mirrors it into, so a
+    // reader can keep a reference to it.
+    const PBubble& Current() const { return FCurrent; }
 
     // --- Changes, each one step ---
     // Applies the command and records it. False, with nothing changed, when
@@ -61,6 +65,10 @@ public:
     // steps before it are dropped: the history holds one old picture at most.
     bool Open(TDib Picture, std::vector<TKeptBubble> Bubbles);
 
+    // Another picture with no bubbles and no history, as when the page is
+    // made; the old picture is released. Not a step.
+    void Reset(TDib Picture);
+
     bool CanUndo() const { return FDone > 0; }
     bool CanRedo() const { return FDone < FSteps.size(); }
     std::size_t UndoCount() const { return FDone; }
@@ -69,6 +77,9 @@ public:
     // a step); redo does nothing then. False when there was nothing to do.
     bool Undo();
     bool Redo();
+    // The bubble that the last undo or redo changed, when it is on the page;
+    // None after one that took it away or changed the whole page.
+    TBubbleId StepBubble() const { return Contains(FStepBubble) ? FStepBubble : TBubbleId::None; }
 
     // --- Placing ---
     // A new bubble that is not a step yet; its identity. None when the list
@@ -121,6 +132,7 @@ private:
     std::size_t FLimit;
     bool FJoinOpen = false; // the last step may take a joinable change
 
+    TBubbleId FStepBubble = TBubbleId::None;
     TBubbleId FPlacing = TBubbleId::None;
     TBubbleId FDragged = TBubbleId::None;
     TBubbleShape FDragBefore;

@@ -76,9 +76,16 @@ inline void activateMainWindow()
 }
 
 // The number of bubbles in the list.
+// The place in the drawing order of the first selected bubble, -1 for none.
+inline int selectedIndex()
+{
+    const std::vector<TBubbleId>& selection = MainForm->Page().Selection();
+    return selection.empty() ? -1 : MainForm->Page().IndexOf(selection.front());
+}
+
 inline int count()
 {
-    return static_cast<int>(MainForm->FBubbles->Count);
+    return static_cast<int>(MainForm->Page().Bubbles().Count);
 }
 
 // Makes the forms and shows the main window until its first paint has sized

@@ -109,7 +109,7 @@ struct TextInk {
 TextInk inkOfText()
 {
     TextInk ink;
-    const QImage& view = MainForm->FBuffer;
+    const QImage& view = MainForm->Buffer();
     for (int y = TextArea.top(); y <= TextArea.bottom(); ++y) {
         for (int x = TextArea.left(); x <= TextArea.right(); ++x) {
             const QColor c = view.pixelColor(x, y);
@@ -222,8 +222,8 @@ void TestDialogs::typedNamesOneAfterAnother()
         if (save) {
             QVERIFY(QFile::exists(folder.filePath(round.Name)));
         } else {
-            QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, round.Size.width());
-            QCOMPARE(MainForm->FPicture.Info->bmiHeader.biHeight, round.Size.height());
+            QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, round.Size.width());
+            QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biHeight, round.Size.height());
         }
     }
 
@@ -236,7 +236,7 @@ void TestDialogs::typedNamesOneAfterAnother()
     // The first press on the view starts a bubble.
     QTest::mousePress(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(10, 10));
     QCOMPARE(count(), 1);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     QTest::mouseRelease(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(30, 20));
 }
 
@@ -430,8 +430,8 @@ void TestDialogs::folderNamedLikeAPictureKeepsTheFileTypes()
         QCOMPARE(QDir(inner).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("innen.png"), QStringLiteral("neu.png")}));
     } else {
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 30);
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biHeight, 20);
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, 30);
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biHeight, 20);
     }
     QCOMPARE(answers.Count(), 1);
 }
@@ -542,7 +542,7 @@ void TestDialogs::noSettingsAreKept()
         }
     });
     QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
-    QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 20);
+    QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, 20);
     QTest::mouseClick(MainForm->Shape1, Qt::LeftButton);
     QCOMPARE(MainForm->Shape1->BrushColor(), QColor(10, 20, 30));
     QCOMPARE(answer.Count(), 2);

@@ -39,7 +39,7 @@ void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 
 const TBubble& bubble(int i)
 {
-    return BubbleAt(*MainForm->FBubbles, i);
+    return BubbleAt(MainForm->Page().Bubbles(), i);
 }
 TBubbleShape shape(int i)
 {
@@ -171,12 +171,12 @@ void TestEditMode::wholeSession()
 
     // Select the first bubble: its handles show, on the view only.
     click({40, 35});
-    QCOMPARE(MainForm->SelectedBubble(), 0);
+    QCOMPARE(selectedIndex(), 0);
     shown = view();
     QVERIFY(isHandle(shown.pixel(20, 20)));
     QVERIFY(isHandle(shown.pixel(100, 70)));
     QVERIFY(isHandle(shown.pixel(150, 10)));
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(3)); // selecting is no step
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(3)); // selecting is no step
 
     // Move it by dragging its body.
     drag({40, 35}, {50, 45});
@@ -218,7 +218,7 @@ void TestEditMode::wholeSession()
     // Send it to the top: its bottom outline now shows over the second one.
     QVERIFY(!blackInColumn(view(), under.x(), under.y() - 2, under.y() + 2));
     key(Qt::Key_Home);
-    QCOMPARE(MainForm->SelectedBubble(), 2);
+    QCOMPARE(selectedIndex(), 2);
     QCOMPARE(text(2), QByteArray("Ganz neuer Text hier"));
     QVERIFY(blackInColumn(view(), under.x(), under.y() - 2, under.y() + 2));
 
@@ -226,9 +226,9 @@ void TestEditMode::wholeSession()
     QVERIFY(isWhite(view().pixel(clear)));
     key(Qt::Key_Delete);
     QCOMPARE(count(), 2);
-    QCOMPARE(MainForm->SelectedBubble(), -1);
+    QCOMPARE(selectedIndex(), -1);
     QVERIFY(isBlack(view().pixel(clear)));
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(9));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(9));
 
     // Undo it all, step by step, with the keys and with the button.
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -258,8 +258,8 @@ void TestEditMode::wholeSession()
     QCOMPARE(text(2), QByteArray("Drei"));
     QVERIFY(isWhite(view().pixel(leftPart)));
     QVERIFY(isBlack(view().pixel(covered)));
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(3));
-    QCOMPARE(MainForm->History().RedoCount(), std::size_t(6));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(3));
+    QCOMPARE(MainForm->Page().RedoCount(), std::size_t(6));
 
     // And redo it: Ctrl+Y, Ctrl+Shift+Z and the button.
     key(Qt::Key_Y, Qt::ControlModifier);
@@ -346,26 +346,26 @@ void TestEditMode::keysWhileZoomEdHasTheFocus()
     QCOMPARE(MainForm->ZoomEd->Text(), QStringLiteral("150"));
     // Option changes are no steps.
     QTest::mouseClick(MainForm->RoundRectCheck, Qt::LeftButton);
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(1));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(1));
 }
 
 void TestEditMode::switchingFinishesABubbleBeingPlaced()
 {
     drag({20, 20}, {100, 70});
     move({150, 10});
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
     {
         ModalAnswer reply(typeText(QStringLiteral("Fertig")));
         QTest::mouseClick(MainForm->EditModeCheck, Qt::LeftButton);
         QVERIFY(reply.Seen());
     }
     QVERIFY(MainForm->EditModeCheck->isChecked());
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     QCOMPARE(count(), 1);
     QCOMPARE(shape(0), (TBubbleShape{20, 20, 100, 70, 150, 10}));
     QCOMPARE(text(0), QByteArray("Fertig"));
     // Placed as one step.
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(1));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(1));
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(count(), 0);
     key(Qt::Key_Y, Qt::ControlModifier);
@@ -385,17 +385,17 @@ void TestEditMode::undoWhilePlacingTakesTheUnfinishedBubbleFirst()
     QVERIFY(MainForm->UndoBtn->isEnabled());
     move({250, 150});
     release({250, 150});
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
     QVERIFY(!MainForm->RedoBtn->isEnabled());
     QCOMPARE(count(), 2);
     QVERIFY(isWhite(view().pixel(225, 125)));
 
     QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
     QCOMPARE(count(), 1);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     QVERIFY(isBlack(view().pixel(225, 125)));
     QCOMPARE(text(0), QByteArray("Eins"));
-    QCOMPARE(MainForm->History().RedoCount(), std::size_t(0)); // the unfinished bubble was no step
+    QCOMPARE(MainForm->Page().RedoCount(), std::size_t(0)); // the unfinished bubble was no step
     // The pointer no longer drags anything; the next undo takes the first.
     move({260, 160});
     QCOMPARE(count(), 1);
@@ -408,8 +408,8 @@ void TestEditMode::undoWhilePlacingTakesTheUnfinishedBubbleFirst()
     release({40, 40});
     key(Qt::Key_Escape);
     QCOMPARE(count(), 0);
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(0));
-    QCOMPARE(MainForm->History().RedoCount(), std::size_t(1));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(0));
+    QCOMPARE(MainForm->Page().RedoCount(), std::size_t(1));
     key(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(text(0), QByteArray("Eins"));
 }
@@ -438,10 +438,10 @@ void TestEditMode::dragsAtZoom()
     QTRY_COMPARE(MainForm->PaintBox1->width(), 320 * zoom / 100);
     MainForm->EditModeCheck->click();
     click(QPoint(int(ZoomScale(70, zoom)), int(ZoomScale(60, zoom)))); // the body: select
-    QCOMPARE(MainForm->SelectedBubble(), 0);
+    QCOMPARE(selectedIndex(), 0);
     drag(from, to);
     QCOMPARE(shape(0), expected);
-    QCOMPARE(MainForm->History().UndoCount(), std::size_t(2));
+    QCOMPARE(MainForm->Page().UndoCount(), std::size_t(2));
     // The handles follow: the tip handle shows where the tip now is.
     const TBubbleHandles handles = HandlesOf(bubble(0), zoom);
     QVERIFY(isHandle(view().pixel(handles.Tip.X, handles.Tip.Y)));
@@ -495,15 +495,15 @@ void TestEditMode::keysOfTheEditMode()
                         (shape(selectedBubble).Top + shape(selectedBubble).Bottom) / 2);
     click(centre); // selects it and gives the view the focus
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainForm->PaintBox1));
-    const std::size_t steps = MainForm->History().UndoCount();
+    const std::size_t steps = MainForm->Page().UndoCount();
     const TBubbleShape before = shape(selectedBubble);
     ::key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(texts(), order);
-    QCOMPARE(MainForm->SelectedBubble(), selectedAfter);
+    QCOMPARE(selectedIndex(), selectedAfter);
     if (selectedAfter >= 0)
         QCOMPARE(shape(selectedAfter), moved);
     const bool changed = order != QStringLiteral("A B C") || moved != before;
-    QCOMPARE(MainForm->History().UndoCount(), steps + (changed ? 1 : 0));
+    QCOMPARE(MainForm->Page().UndoCount(), steps + (changed ? 1 : 0));
     // One undo puts everything back.
     if (changed) {
         ::key(Qt::Key_Z, Qt::ControlModifier);
@@ -571,7 +571,7 @@ void TestEditMode::doubleClickInTheDefaultModeStillPlaces()
     QCOMPARE(count(), 1);
     QCOMPARE(shape(0), (TBubbleShape{50, 50, 50, 50, 50, 50}));
     QCOMPARE(text(0), QByteArray("Doppelt"));
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestEditMode)

@@ -131,7 +131,7 @@ void typeInto(TRxSpinEdit* edit, int value)
 
 QSize pictureSize()
 {
-    return QSize(MainForm->FPicture.Info->bmiHeader.biWidth, MainForm->FPicture.Info->bmiHeader.biHeight);
+    return QSize(MainForm->Page().Picture().Info->bmiHeader.biWidth, MainForm->Page().Picture().Info->bmiHeader.biHeight);
 }
 
 const QColor kGrey(128, 128, 128);
@@ -260,7 +260,7 @@ private slots:
         QTRY_COMPARE(pictureSize(), QSize(50, 40));
         QVERIFY(MainForm->isVisible());
         QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(50, 40));
-        QTRY_COMPARE(MainForm->FBuffer.pixelColor(30, 30), kGrey); // composed by the paint after the resize
+        QTRY_COMPARE(MainForm->Buffer().pixelColor(30, 30), kGrey); // composed by the paint after the resize
         application()->DestroyForms();
 
         // A project given at start.
@@ -277,7 +277,7 @@ private slots:
         MainForm->show();
         QTRY_COMPARE(count(), 1);
         QCOMPARE(pictureSize(), QSize(60, 30));
-        QTRY_COMPARE(MainForm->FBuffer.pixelColor(22, 15), QColor(Qt::white)); // inside the body
+        QTRY_COMPARE(MainForm->Buffer().pixelColor(22, 15), QColor(Qt::white)); // inside the body
         application()->DestroyForms();
 
         // A missing file: the message of a failed open, and the blank picture.
@@ -307,8 +307,8 @@ private slots:
         dropOnWindow(data.get(), true);
         QTRY_COMPARE(pictureSize(), QSize(70, 50));
         QCOMPARE(count(), 0);
-        QVERIFY(!MainForm->FAwaitingTip);
-        QTRY_COMPARE(MainForm->FBuffer.pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(!MainForm->AwaitingTip());
+        QTRY_COMPARE(MainForm->Buffer().pixelColor(5, 5), QColor(Qt::red));
 
         // Plain text is no picture: the window does not take it.
         QMimeData text;
@@ -346,9 +346,9 @@ private slots:
         pressKey(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(MainForm->ZoomEd->Text(), QStringLiteral("100")); // the field's own paste did not run
         QCOMPARE(pictureSize(), QSize(40, 30));
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biBitCount, 24);
-        QCOMPARE(pixelOf(MainForm->FPicture, 5, 0), QColor(Qt::white));
-        QCOMPARE(pixelOf(MainForm->FPicture, 5, 10), QColor(Qt::blue));
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biBitCount, 24);
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 5, 0), QColor(Qt::white));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 5, 10), QColor(Qt::blue));
         QCOMPARE(count(), 0);
         QCOMPARE(MainForm->PaintBox1->size(), QSize(40, 30));
 
@@ -392,8 +392,8 @@ private slots:
         MainForm->Shape1->SetBrushColor(Qt::yellow);
         placeBubble(20, 20, 90, 60, 110, 85, QStringLiteral("Moin"));
         // At 100 % the view shows the whole composed picture.
-        QTRY_COMPARE(MainForm->FBuffer.size(), QSize(120, 90));
-        const QImage atFullSize = MainForm->FBuffer.copy();
+        QTRY_COMPARE(MainForm->Buffer().size(), QSize(120, 90));
+        const QImage atFullSize = MainForm->Buffer().copy();
         QCOMPARE(atFullSize.pixelColor(55, 28), QColor(Qt::yellow));
 
         typeInto(MainForm->ZoomEd, 250);
@@ -422,9 +422,8 @@ private slots:
     // what did not happen; the clipboard keeps what it had.
     void pictureTooLargeToComposeIsNotCopiedAndSaysSo()
     {
-        deldib(MainForm->FPicture);
         // 20000 × 14000 pixels: more than a gigabyte once composed at 32 bits.
-        MainForm->FPicture = newdib(20000, 14000, 1, nullptr, 0);
+        MainForm->Page().Open(newdib(20000, 14000, 1, nullptr, 0), {});
         typeInto(MainForm->ZoomEd, 10);
         QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(2000, 1400));
         QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
@@ -560,11 +559,11 @@ private slots:
             QTest::mousePress(window, Qt::RightButton, {}, inWindow(40, 40));
             QCOMPARE(shown.Settle(), QStringList());
             QCOMPARE(count(), 1);
-            QVERIFY(MainForm->FDragging);
+            QVERIFY(MainForm->Dragging());
             QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(80, 60));
             QCOMPARE(shown.Settle(), QStringList());
             QCOMPARE(QApplication::activePopupWidget(), nullptr);
-            QVERIFY(MainForm->FAwaitingTip);
+            QVERIFY(MainForm->AwaitingTip());
         }
         QTest::keyClick(focused(), Qt::Key_Escape);
         QCOMPARE(count(), 0);
@@ -618,8 +617,8 @@ private slots:
         MainForm->FontColor = QColor(150, 0, 150);
         placeBubble(15, 15, 135, 90, 200, 150, QStringLiteral("Erste Blase"));
         placeBubble(60, 100, 210, 150, 20, 160, QStringLiteral("Zweite\nBlase"));
-        QTRY_COMPARE(MainForm->FBuffer.size(), QSize(225, 165));
-        const QImage before = MainForm->FBuffer.copy();
+        QTRY_COMPARE(MainForm->Buffer().size(), QSize(225, 165));
+        const QImage before = MainForm->Buffer().copy();
 
         const QString project = dir.filePath(QStringLiteral("arbeit")); // the dialog adds the suffix
         {
@@ -663,14 +662,14 @@ private slots:
         QVERIFY(MainForm->SchattenCheck->isChecked());
         QVERIFY(MainForm->RoundRectCheck->isChecked());
         QCOMPARE(MainForm->FontColor, QColor(150, 0, 150));
-        QTRY_COMPARE(MainForm->FBuffer.size(), QSize(225, 165));
-        QVERIFY(MainForm->FBuffer == before);
+        QTRY_COMPARE(MainForm->Buffer().size(), QSize(225, 165));
+        QVERIFY(MainForm->Buffer() == before);
 
         // The bubbles can be worked on as before: the last one is edited.
         ModalAnswer edit(enterText(QStringLiteral("geändert")));
         QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);
         QVERIFY(edit.Seen());
-        QCOMPARE(QString::fromUtf8(static_cast<const TBubble*>(MainForm->FBubbles->Data())[1].Text),
+        QCOMPARE(QString::fromUtf8(static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[1].Text),
                  QStringLiteral("geändert"));
 
         // The file name leaves the status bar after a few seconds.
@@ -741,7 +740,7 @@ private slots:
         QWindow* window = MainForm->windowHandle();
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(100, 100));
         QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(150, 120)); // awaiting its tip
-        const TDib before = MainForm->FPicture;
+        const TDib before = MainForm->Page().Picture();
         typeInto(MainForm->ZoomEd, 200);
         for (const Case& c : cases) {
             const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".plauderwolke"));
@@ -757,9 +756,9 @@ private slots:
             QVERIFY2(seen.text.startsWith(QStringLiteral("Konnte das Projekt nicht laden.\n")), qPrintable(seen.text));
             QVERIFY2(seen.text.contains(QString::fromUtf8(c.reason)), qPrintable(seen.text));
             QCOMPARE(seen.icon, QMessageBox::Critical);
-            QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+            QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
             QCOMPARE(count(), 2);
-            QVERIFY(MainForm->FAwaitingTip);
+            QVERIFY(MainForm->AwaitingTip());
             QCOMPARE(MainForm->ZoomEd->Value(), 200);
         }
         // A picture bomb whose size the project data agrees with is refused
@@ -786,7 +785,7 @@ private slots:
             QTRY_VERIFY(reply.Seen());
             QVERIFY2(seen.text.contains(QStringLiteral("Das Bild in der Projektdatei ist beschädigt oder zu groß.")),
                      qPrintable(seen.text));
-            QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+            QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
             QCOMPARE(count(), 2);
         }
     }

@@ -38,9 +38,9 @@ struct Page {
 Page page()
 {
     Page p;
-    p.picture = QSize(MainForm->FPicture.Info->bmiHeader.biWidth, MainForm->FPicture.Info->bmiHeader.biHeight);
-    for (int i = 0; i < BubbleCount(*MainForm->FBubbles); ++i)
-        p.bubbles.push_back(KeepBubble(BubbleAt(*MainForm->FBubbles, i)));
+    p.picture = QSize(MainForm->Page().Picture().Info->bmiHeader.biWidth, MainForm->Page().Picture().Info->bmiHeader.biHeight);
+    for (int i = 0; i < BubbleCount(MainForm->Page().Bubbles()); ++i)
+        p.bubbles.push_back(KeepBubble(BubbleAt(MainForm->Page().Bubbles(), i)));
     return p;
 }
 
@@ -157,14 +157,14 @@ void TestInterruptedGestures::beginGesture(Gesture g)
     case Gesture::PlacingBody:
         press(QPoint(100, 120));
         move(QPoint(140, 160));
-        QVERIFY(MainForm->FDragging);
+        QVERIFY(MainForm->Dragging());
         break;
     case Gesture::AwaitingTip:
         press(QPoint(100, 120));
         move(QPoint(140, 160));
         release(QPoint(140, 160));
         move(QPoint(180, 190));
-        QVERIFY(MainForm->FAwaitingTip);
+        QVERIFY(MainForm->AwaitingTip());
         break;
     case Gesture::EditDrag:
         QTest::mouseClick(MainForm->EditModeCheck, Qt::LeftButton);
@@ -174,7 +174,7 @@ void TestInterruptedGestures::beginGesture(Gesture g)
         press(QPoint(190, 55));
         move(QPoint(200, 60));
         move(QPoint(210, 70));
-        QCOMPARE(BubbleAt(*MainForm->FBubbles, 1).Left, 170);
+        QCOMPARE(BubbleAt(MainForm->Page().Bubbles(), 1).Left, 170);
         break;
     }
 }
@@ -263,13 +263,13 @@ void TestInterruptedGestures::settle(Gesture g, After after)
     release(QPoint(30, 170));
     move(QPoint(40, 180));
     // A bubble still waiting for its tip gets it, with a text.
-    if (MainForm->FAwaitingTip) {
+    if (MainForm->AwaitingTip()) {
         ModalAnswer answer(typeText(QStringLiteral("Spitze")));
         press(QPoint(45, 185));
         release(QPoint(45, 185));
         QVERIFY(answer.Seen());
     }
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     Q_UNUSED(g);
 }
 

@@ -97,9 +97,7 @@ void wheel(QWidget* target, int delta)
 // A bubble with a text, put into the list as the placing would leave it.
 void addBubble(const char* text)
 {
-    QVERIFY(MainForm->FBubbles->Add() != nullptr);
-    MainForm->FCurrent->Text = static_cast<char*>(std::malloc(std::strlen(text) + 1));
-    std::strcpy(MainForm->FCurrent->Text, text);
+    QVERIFY(MainForm->Page().Place(TKeptBubble{{}, std::string(text)}) != TBubbleId::None);
 }
 
 // An object whose events fail, as a toolkit error inside a handler would.
@@ -303,7 +301,7 @@ void TestMainForm::startState()
     QCOMPARE(MainForm->FontColor, MainForm->palette().color(QPalette::WindowText));
 
     // The black 320 × 200 picture and the empty list.
-    const TDib& picture = MainForm->FPicture;
+    const TDib& picture = MainForm->Page().Picture();
     QVERIFY(picture.Bits != nullptr);
     QCOMPARE(picture.Info->bmiHeader.biWidth, 320);
     QCOMPARE(picture.Info->bmiHeader.biHeight, 200);
@@ -311,12 +309,11 @@ void TestMainForm::startState()
     for (int y : {0, 99, 199})
         for (int x : {0, 160, 319})
             QCOMPARE(getpixel(picture, x, y), 0);
-    QVERIFY(MainForm->FBubbles != nullptr);
-    QCOMPARE(MainForm->FBubbles->Count, 0u);
-    QCOMPARE(MainForm->FBubbles->ItemSize(), static_cast<std::int32_t>(sizeof(TBubble)));
-    QVERIFY(MainForm->FCurrent == nullptr);
-    QVERIFY(!MainForm->FDragging);
-    QVERIFY(!MainForm->FAwaitingTip);
+    QCOMPARE(MainForm->Page().Bubbles().Count, 0u);
+    QCOMPARE(MainForm->Page().Bubbles().ItemSize(), static_cast<std::int32_t>(sizeof(TBubble)));
+    QVERIFY(MainForm->Page().Current() == nullptr);
+    QVERIFY(!MainForm->Dragging());
+    QVERIFY(!MainForm->AwaitingTip());
 
     showMainForm();
     QCOMPARE(MainForm->frameGeometry().size(), QSize(870, 640));
@@ -569,7 +566,7 @@ void TestMainForm::closeQuestion()
     QFETCH(bool, closes);
     showMainForm();
     addBubble("Hallo");
-    char* const text = MainForm->FCurrent->Text;
+    char* const text = MainForm->Page().Current()->Text;
 
     QString caption, message, cancelText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -602,9 +599,8 @@ void TestMainForm::closeQuestion()
     QCOMPARE(cancelText, QStringLiteral("Abbrechen"));
     QCOMPARE(MainForm->isVisible(), !closes);
     // Nothing is released by the question itself.
-    QCOMPARE(MainForm->FBubbles->Count, 1u);
-    MainForm->FBubbles->Select(0);
-    QCOMPARE(MainForm->FCurrent->Text, text);
+    QCOMPARE(MainForm->Page().Bubbles().Count, 1u);
+    QCOMPARE(BubbleAt(MainForm->Page().Bubbles(), 0).Text, text);
     QCOMPARE(QByteArray(text), QByteArray("Hallo"));
 }
 

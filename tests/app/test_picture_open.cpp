@@ -134,7 +134,7 @@ void pasteWithTheKeyboard()
 
 QSize pictureSize()
 {
-    return QSize(MainForm->FPicture.Info->bmiHeader.biWidth, MainForm->FPicture.Info->bmiHeader.biHeight);
+    return QSize(MainForm->Page().Picture().Info->bmiHeader.biWidth, MainForm->Page().Picture().Info->bmiHeader.biHeight);
 }
 
 // Notes the label of each progress dialog as it appears, shown at once while
@@ -207,7 +207,7 @@ private slots:
             if (access(QFile::encodeName(path).constData(), R_OK) == 0)
                 QSKIP("this user reads any file, whatever its permissions say (root)");
         }
-        const TDib before = MainForm->FPicture;
+        const TDib before = MainForm->Page().Picture();
 
         SeenMessage seen;
         ModalAnswer reply(readMessage(seen));
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(seen.text, LoadFailed);
         QCOMPARE(seen.detail, QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
     }
 
     // --- Pictures pasted and dropped as encoded bytes ---
@@ -248,9 +248,9 @@ private slots:
         QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(pictureSize(), size);
         QCOMPARE(progress.labels, QStringList{QStringLiteral("Bild wird geladen...")});
-        QCOMPARE(pixelOf(MainForm->FPicture, 20, 50), QColor(Qt::white));
-        QCOMPARE(pixelOf(MainForm->FPicture, 4000, 3000), QColor(Qt::blue));
-        QCOMPARE(pixelOf(MainForm->FPicture, 7950, 5950), QColor(Qt::red));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 20, 50), QColor(Qt::white));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 4000, 3000), QColor(Qt::blue));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 7950, 5950), QColor(Qt::red));
         QCOMPARE(count(), 0);
         QCOMPARE(MainForm->ZoomEd->Text(), QStringLiteral("100")); // the field's own paste did not run
     }
@@ -266,13 +266,13 @@ private slots:
         pasteWithTheKeyboard();
         QCOMPARE(messages.Texts(), QStringList());
         QCOMPARE(pictureSize(), QSize(30, 15));
-        QCOMPARE(pixelOf(MainForm->FPicture, 3, 3), QColor(0, 128, 0));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 3, 3), QColor(0, 128, 0));
     }
 
     void damagedPastedBytesAreReported()
     {
         const QByteArray whole = pngOf(filled({30, 20}, qRgb(0, 128, 0)));
-        const TDib before = MainForm->FPicture;
+        const TDib before = MainForm->Page().Picture();
         for (const QByteArray& bytes : {whole.chopped(40), QByteArray("\x89PNG\r\n\x1A\n kaputt")}) {
             QGuiApplication::clipboard()->setMimeData(new OfferedPng(bytes));
             SeenMessage seen;
@@ -282,7 +282,7 @@ private slots:
             QCOMPARE(seen.text, LoadFailed);
             QCOMPARE(seen.detail, QStringLiteral("Das Bild ist beschädigt oder unvollständig."));
             QCOMPARE(seen.icon, QMessageBox::Critical);
-            QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+            QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
         }
     }
 
@@ -297,8 +297,8 @@ private slots:
         dropOnWindow(&data, true);
         QTRY_COMPARE(pictureSize(), QSize(40, 30));
         QCOMPARE(messages.Texts(), QStringList());
-        QCOMPARE(pixelOf(MainForm->FPicture, 10, 2), QColor(Qt::white));
-        QCOMPARE(pixelOf(MainForm->FPicture, 10, 20), QColor(Qt::blue));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 10, 2), QColor(Qt::white));
+        QCOMPARE(pixelOf(MainForm->Page().Picture(), 10, 20), QColor(Qt::blue));
     }
 };
 

@@ -46,7 +46,7 @@ void setZoom(int percent)
 // Bubble i as stored, read without moving the list's cursor.
 const TBubble& bubble(int i)
 {
-    return static_cast<const TBubble*>(MainForm->FBubbles->Data())[i];
+    return static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[i];
 }
 struct Box {
     int left, top, right, bottom, tipX, tipY;
@@ -119,10 +119,10 @@ void TestPlacing::exampleAt200Percent()
 
     press(10, 10);
     QCOMPARE(count(), 1);
-    QVERIFY(MainForm->FDragging);
-    QVERIFY(!MainForm->FAwaitingTip);
-    QCOMPARE(MainForm->FAnchorX, 10);
-    QCOMPARE(MainForm->FAnchorY, 10);
+    QVERIFY(MainForm->Dragging());
+    QVERIFY(!MainForm->AwaitingTip());
+    QCOMPARE(MainForm->Anchor().x(), 10);
+    QCOMPARE(MainForm->Anchor().y(), 10);
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 5, 5, 5, 5}));
     QVERIFY(bubble(0).Text == nullptr);
     QCOMPARE(redrawn.count(), 0); // a press does not redraw
@@ -132,8 +132,8 @@ void TestPlacing::exampleAt200Percent()
     QCOMPARE(redrawn.count(), ++redraws);
 
     release(50, 30);
-    QVERIFY(!MainForm->FDragging);
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging());
+    QVERIFY(MainForm->AwaitingTip());
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 25, 15, 25, 15}));
     QCOMPARE(redrawn.count(), ++redraws);
 
@@ -145,7 +145,7 @@ void TestPlacing::exampleAt200Percent()
     // The press of the second click adds nothing; its release places the tip.
     press(80, 60);
     QCOMPARE(count(), 1);
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
 
     bool memoEmpty = false, memoFocused = false;
     int redrawsAtDialog = 0;
@@ -165,8 +165,8 @@ void TestPlacing::exampleAt200Percent()
     QCOMPARE(atDialog, (Box{5, 5, 25, 15, 40, 30}));
     QCOMPARE(redrawsAtDialog, redraws + 1);          // before the dialog
     QCOMPARE(redrawn.count(), redraws + 2);    // and after the text is stored
-    QVERIFY(!MainForm->FDragging);
-    QVERIFY(!MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging());
+    QVERIFY(!MainForm->AwaitingTip());
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Hallo"));
 
     // Idle again: moves change nothing, the next press begins a new bubble.
@@ -174,7 +174,7 @@ void TestPlacing::exampleAt200Percent()
     QCOMPARE(boxOf(bubble(0)), (Box{5, 5, 25, 15, 40, 30}));
     press(20, 20);
     QCOMPARE(count(), 2);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     release(20, 20);
 }
 
@@ -185,7 +185,7 @@ void TestPlacing::draggingLeftAndUpwards()
     move(20, 10);
     release(20, 10);
     QCOMPARE(boxOf(bubble(0)), (Box{60, 50, 20, 10, 20, 10}));
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
 }
 
 void TestPlacing::pressAndReleaseWithoutMoving()
@@ -194,8 +194,8 @@ void TestPlacing::pressAndReleaseWithoutMoving()
     release(30, 40);
     QCOMPARE(count(), 1);
     QCOMPARE(boxOf(bubble(0)), (Box{30, 40, 30, 40, 30, 40}));
-    QVERIFY(!MainForm->FDragging);
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging());
+    QVERIFY(MainForm->AwaitingTip());
 }
 
 void TestPlacing::anyButtonAnyModifier_data()
@@ -216,12 +216,12 @@ void TestPlacing::anyButtonAnyModifier()
     const auto b = static_cast<Qt::MouseButton>(button);
     const auto k = static_cast<Qt::KeyboardModifiers>(keys);
     press(10, 20, b, k);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     move(30, 40);
     release(30, 40, b, k);
     QCOMPARE(count(), 1);
     QCOMPARE(boxOf(bubble(0)), (Box{10, 20, 30, 40, 30, 40}));
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
     move(50, 60);
     ModalAnswer reply(typeText(QStringLiteral("Tasten")));
     press(50, 60, b, k);
@@ -239,7 +239,7 @@ void TestPlacing::moveInIdleChangesNothing()
     release(50, 50);
     QCOMPARE(count(), 0);
     QCOMPARE(redrawn.count(), 0);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
 }
 
 void TestPlacing::zoomReadAtEachEvent()
@@ -324,19 +324,19 @@ void TestPlacing::deleteLastWhileDragging()
     // Escape while the button is still held.
     pressEscape();
     QCOMPARE(count(), 1);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     QCOMPARE(redrawn.count(), 1);
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Bleibt"));
     // The release that follows finds the placing idle.
     release(150, 120);
     move(160, 130);
     QCOMPARE(count(), 1);
-    QVERIFY(!MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->AwaitingTip());
     QVERIFY(!none.Seen());
     // The next press begins a new bubble.
     press(5, 5);
     QCOMPARE(count(), 2);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     QVERIFY(bubble(1).Text == nullptr);
     release(5, 5);
 }
@@ -345,18 +345,18 @@ void TestPlacing::deleteLastWhileAwaitingTip()
 {
     press(10, 10);
     release(40, 30);
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
     QSignalSpy redrawn(MainForm, &TMainForm::Redrawn);
     ModalAnswer none([](QWidget* dialog) { dialog->close(); });
     QTest::mouseClick(MainForm->DelBtn, Qt::LeftButton);
     QCOMPARE(count(), 0);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
-    QVERIFY(MainForm->FCurrent == nullptr);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
+    QVERIFY(MainForm->Page().Current() == nullptr);
     QCOMPARE(redrawn.count(), 1);
     move(70, 70);
     press(70, 70);
     QCOMPARE(count(), 1);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     release(70, 70);
     QVERIFY(!none.Seen());
 }
@@ -383,7 +383,7 @@ void TestPlacing::editLastWhileAwaitingTip()
     press(10, 10);
     release(40, 30);
     move(70, 50);
-    QVERIFY(MainForm->FAwaitingTip);
+    QVERIFY(MainForm->AwaitingTip());
     bool memoEmpty = false;
     ModalAnswer reply([&](QWidget* dialog) {
         memoEmpty = TextForm->Memo1->toPlainText().isEmpty();
@@ -393,7 +393,7 @@ void TestPlacing::editLastWhileAwaitingTip()
     QTest::mouseClick(MainForm->EditLastBtn, Qt::LeftButton);
     QVERIFY(reply.Seen());
     QVERIFY(memoEmpty);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     QCOMPARE(redrawn.count(), 1);
     QCOMPARE(boxOf(bubble(0)), (Box{10, 10, 40, 30, 70, 50}));
     QCOMPARE(QByteArray(bubble(0).Text), QByteArray("Neu"));
@@ -441,8 +441,8 @@ void TestPlacing::buttonsOnEmptyListDoNothing()
     QVERIFY(!none.Seen());
     QCOMPARE(count(), 0);
     QCOMPARE(redrawn.count(), 0);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
-    QVERIFY(MainForm->FCurrent == nullptr);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
+    QVERIFY(MainForm->Page().Current() == nullptr);
 }
 
 void TestPlacing::nextBubbleAfterDeleteHasNoText()
@@ -470,12 +470,12 @@ void TestPlacing::pressWhenListCannotGrow()
 
     press(10, 10);
     QCOMPARE(count(), 0);
-    QVERIFY(!MainForm->FDragging && !MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
     QCOMPARE(messages.size(), std::size_t{1});
     move(40, 40);
     release(40, 40);
     QCOMPARE(count(), 0);
-    QVERIFY(!MainForm->FAwaitingTip);
+    QVERIFY(!MainForm->AwaitingTip());
     QCOMPARE(messages.size(), std::size_t{1});
     QVERIFY(!none.Seen());
 
@@ -483,7 +483,7 @@ void TestPlacing::pressWhenListCannotGrow()
     platform::SetAllocationFailure({});
     press(10, 10);
     QCOMPARE(count(), 1);
-    QVERIFY(MainForm->FDragging);
+    QVERIFY(MainForm->Dragging());
     release(10, 10);
 }
 

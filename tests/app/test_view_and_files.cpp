@@ -195,20 +195,23 @@ private slots:
         QCOMPARE(MainForm->PaintBox1->size(), QSize(105, 105));
         MainForm->PaintBox1Paint(MainForm);
         QCOMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
-        QVERIFY(MainForm->FBuffer.isNull());
+        QVERIFY(MainForm->Buffer().isNull());
         MainForm->PaintBox1Paint(MainForm);
-        QCOMPARE(MainForm->FBuffer.size(), QSize(320, 200));
-        QCOMPARE(MainForm->FBuffer.pixelColor(160, 100), QColor(Qt::black));
+        QCOMPARE(MainForm->Buffer().size(), QSize(320, 200));
+        QCOMPARE(MainForm->Buffer().pixelColor(160, 100), QColor(Qt::black));
     }
 
     void heightAloneDifferingAlsoReturnsEarly()
     {
         MainForm->PaintBox1Paint(MainForm);
-        MainForm->FBuffer.setPixelColor(5, 5, Qt::green); // would be painted over by a composition
         MainForm->PaintBox1->resize(320, 50);
-        MainForm->PaintBox1Paint(MainForm);
+        // A white bubble over the black picture: a change of the page redraws
+        // at once, which here only sizes the view again.
+        MainForm->Page().Place({{0, 0, 60, 40, 30, 60}, std::string("A")});
         QCOMPARE(MainForm->PaintBox1->size(), QSize(320, 200));
-        QCOMPARE(MainForm->FBuffer.pixelColor(5, 5), QColor(Qt::green));
+        QCOMPARE(MainForm->Buffer().pixelColor(30, 20), QColor(Qt::black));
+        MainForm->PaintBox1Paint(MainForm);
+        QCOMPARE(MainForm->Buffer().pixelColor(30, 20), QColor(Qt::white));
     }
 
     void viewShowsBubblesAtTheZoomAndFollowsTheOptions()
@@ -220,20 +223,19 @@ private slots:
         const QImage shown = MainForm->PaintBox1->grab().toImage();
         QCOMPARE(shown.pixelColor(140, 62), QColor(Qt::white));
         QCOMPARE(shown.pixelColor(245, 100), QColor(Qt::black)); // the shadow, 8 view pixels off
-        QCOMPARE(MainForm->FBuffer.pixelColor(140, 62), QColor(Qt::white));
+        QCOMPARE(MainForm->Buffer().pixelColor(140, 62), QColor(Qt::white));
 
         MainForm->Shape1->SetBrushColor(Qt::yellow);
         QTest::mouseClick(MainForm->SchattenCheck, Qt::LeftButton); // shadow off, and a redraw
-        QCOMPARE(MainForm->FBuffer.pixelColor(140, 62), QColor(Qt::yellow));
-        QCOMPARE(MainForm->FBuffer.pixelColor(245, 100), QColor(Qt::black)); // the picture: black
+        QCOMPARE(MainForm->Buffer().pixelColor(140, 62), QColor(Qt::yellow));
+        QCOMPARE(MainForm->Buffer().pixelColor(245, 100), QColor(Qt::black)); // the picture: black
         QCOMPARE(MainForm->SchattenCheck->isChecked(), false);
     }
 
     void pictureTooLargeToComposeIsNotSavedAndSaysSo()
     {
-        deldib(MainForm->FPicture);
         // 20000 × 14000 pixels: more than a gigabyte once composed at 32 bits.
-        MainForm->FPicture = newdib(20000, 14000, 1, nullptr, 0);
+        MainForm->Page().Open(newdib(20000, 14000, 1, nullptr, 0), {});
         typeZoom(10);
         QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(2000, 1400));
         const QPoint seenCorner = MainForm->VisibleViewRect().topLeft();
@@ -258,7 +260,7 @@ private slots:
         typeZoom(0);
         QCOMPARE(MainForm->ZoomEd->Value(), 0);
         QCOMPARE(MainForm->PaintBox1->size(), QSize(0, 0));
-        QVERIFY(MainForm->FBuffer.isNull());
+        QVERIFY(MainForm->Buffer().isNull());
     }
 
     void cancelledOpenChangesNothingAndDoesNotRedraw()
@@ -277,8 +279,8 @@ private slots:
         QWindow* window = MainForm->windowHandle();
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(10, 10));
         QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(60, 40));
-        QVERIFY(MainForm->FAwaitingTip);
-        const TDib before = MainForm->FPicture;
+        QVERIFY(MainForm->AwaitingTip());
+        const TDib before = MainForm->Page().Picture();
 
         SeenMessage seen;
         DialogScript script({chooseFile(dir.filePath(QStringLiteral("gibt-es-nicht.png"))), readMessage(seen)});
@@ -286,16 +288,16 @@ private slots:
         QCOMPARE(script.Answered(), std::size_t(2));
         QCOMPARE(seen.text, QStringLiteral("Konnte das Bild nicht laden."));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
         QCOMPARE(count(), 1);
-        QVERIFY(MainForm->FAwaitingTip);
+        QVERIFY(MainForm->AwaitingTip());
 
         // The next click still places the tip.
         ModalAnswer text(enterText(QStringLiteral("x")));
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(90, 90));
         QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(90, 90));
         QVERIFY(text.Seen());
-        QCOMPARE(static_cast<const TBubble*>(MainForm->FBubbles->Data())[0].TipX, 90);
+        QCOMPARE(static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[0].TipX, 90);
     }
 
     void openedPictureReplacesTheOldAndDiscardsEveryBubble()
@@ -313,20 +315,20 @@ private slots:
             QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
             QVERIFY(reply.Seen());
             QCOMPARE(count(), 0);
-            QVERIFY(!MainForm->FDragging);
-            QVERIFY(!MainForm->FAwaitingTip);
+            QVERIFY(!MainForm->Dragging());
+            QVERIFY(!MainForm->AwaitingTip());
             QCOMPARE(MainForm->ZoomEd->Value(), 200);
             QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(100, 80));
-            QTRY_COMPARE(MainForm->FBuffer.size(), QSize(100, 80));
-            QCOMPARE(MainForm->FBuffer.pixelColor(19, 19), QColor(Qt::red));
-            QCOMPARE(MainForm->FBuffer.pixelColor(60, 60), kGrey);
+            QTRY_COMPARE(MainForm->Buffer().size(), QSize(100, 80));
+            QCOMPARE(MainForm->Buffer().pixelColor(19, 19), QColor(Qt::red));
+            QCOMPARE(MainForm->Buffer().pixelColor(60, 60), kGrey);
         }
         // Moves over the view no longer drag anything, and a press starts anew.
         QTest::mouseMove(window, inWindow(30, 30));
         QCOMPARE(count(), 0);
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(20, 20));
         QCOMPARE(count(), 1);
-        QVERIFY(MainForm->FDragging);
+        QVERIFY(MainForm->Dragging());
     }
 
     // A picture opened after the last one was scrolled to its far corner is
@@ -346,7 +348,7 @@ private slots:
             QCOMPARE(across->value(), 0);
             QCOMPARE(down->value(), 0);
             QCOMPARE(MainForm->VisibleViewRect().topLeft(), QPoint(0, 0));
-            QTRY_COMPARE(MainForm->FBuffer.pixelColor(5, 5), QColor(Qt::red));
+            QTRY_COMPARE(MainForm->Buffer().pixelColor(5, 5), QColor(Qt::red));
             // Scrolled as far as it goes before the next picture comes.
             across->setValue(across->maximum());
             down->setValue(down->maximum());
@@ -458,12 +460,12 @@ private slots:
     {
         const QString path = writeLargePicture(dir.filePath(QStringLiteral("gross.png")));
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
-        const TDib before = MainForm->FPicture;
+        const TDib before = MainForm->Page().Picture();
 
         ProgressAtOnce atOnce;
         stopAtProgress(MainForm->OpenBtn, path, QStringLiteral("Bild wird geladen..."));
-        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 320);
+        QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, 320);
         QCOMPARE(count(), 1);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
@@ -474,7 +476,7 @@ private slots:
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("geht"));
         ProgressAtOnce atOnce;
         openShowingProgress(path);
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 3000);
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, 3000);
         QCOMPARE(count(), 0);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
@@ -502,7 +504,7 @@ private slots:
             ProgressAtOnce atOnce;
             openShowingProgress(writeLargePicture(dir.filePath(QStringLiteral("gross.png"))));
         }
-        const TDib opened = MainForm->FPicture;
+        const TDib opened = MainForm->Page().Picture();
         QTemporaryDir folder;
         for (const char* name : {"bild.jpg", "bild.bmp", "bild.png"}) {
             const QString path = folder.filePath(QString::fromLatin1(name));
@@ -516,7 +518,7 @@ private slots:
             }
             QCoreApplication::processEvents(); // whatever still waits is delivered now
             QVERIFY2(QFile::exists(path), name);
-            QVERIFY2(MainForm->FPicture.Bits == opened.Bits, name);
+            QVERIFY2(MainForm->Page().Picture().Bits == opened.Bits, name);
         }
         // With the progress dialog up, its "Abbrechen" still works: nothing
         // is written, and no message follows.
@@ -535,10 +537,10 @@ private slots:
         }
         QCoreApplication::processEvents();
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
-        QVERIFY(MainForm->FPicture.Bits == opened.Bits);
+        QVERIFY(MainForm->Page().Picture().Bits == opened.Bits);
 
         QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
-        QVERIFY(MainForm->FPicture.Bits != opened.Bits);
+        QVERIFY(MainForm->Page().Picture().Bits != opened.Bits);
     }
 
     // Saving a project shows the progress as saving a picture does; stopped,
@@ -610,10 +612,10 @@ private slots:
 
         placeBubble(10, 10, 50, 50, 70, 70, QStringLiteral("bleibt"));
         placeBubble(60, 60, 90, 90, 100, 100, QStringLiteral("auch"));
-        const TDib before = MainForm->FPicture;
+        const TDib before = MainForm->Page().Picture();
         ProgressAtOnce atOnce;
         stopAtProgress(MainForm->ProjectOpenBtn, path, QStringLiteral("Projekt wird geladen..."));
-        QCOMPARE(MainForm->FPicture.Bits, before.Bits);
+        QCOMPARE(MainForm->Page().Picture().Bits, before.Bits);
         QCOMPARE(count(), 2);
         {
             SeenProgress progress;
@@ -622,7 +624,7 @@ private slots:
             QTest::mouseClick(MainForm->ProjectOpenBtn, Qt::LeftButton);
             QCOMPARE(progress.label, QStringLiteral("Projekt wird geladen..."));
         }
-        QCOMPARE(MainForm->FPicture.Info->bmiHeader.biWidth, 3000);
+        QCOMPARE(MainForm->Page().Picture().Info->bmiHeader.biWidth, 3000);
         QCOMPARE(count(), 1);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

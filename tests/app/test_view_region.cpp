@@ -37,9 +37,7 @@ QColor patternAt(int x, int y)
 // A 24-bit picture of that pattern in place of the current one.
 void usePatternPicture(int width, int height)
 {
-    deldib(MainForm->FPicture);
-    MainForm->FPicture = newdib(width, height, 24, nullptr, 0);
-    const TDib& dib = MainForm->FPicture;
+    const TDib dib = newdib(width, height, 24, nullptr, 0);
     for (int top = 0; top < height; ++top) {
         std::uint8_t* row = dib.Bits + static_cast<std::ptrdiff_t>(height - 1 - top) * dib.RowBytes;
         for (int x = 0; x < width; ++x) {
@@ -49,6 +47,7 @@ void usePatternPicture(int width, int height)
             row[3 * x + 2] = static_cast<std::uint8_t>(c.red());
         }
     }
+    MainForm->Page().Open(dib, {});
 }
 
 QScrollBar* across()
@@ -124,6 +123,8 @@ private slots:
 
     void thousandPercentOfTwelveMegapixelsShowsThePictureAndPlacesBubbles()
     {
+        // Opened at 10 %, the whole picture fits; zooming keeps its middle.
+        typeZoom(10);
         usePatternPicture(4000, 3000);
         int messages = 0;
         auto anyMessage = std::make_unique<ModalAnswer>([&](QWidget* dialog) {
@@ -140,7 +141,7 @@ private slots:
 
         // What the window shows is the picture, every tenth view pixel a new picture pixel.
         const QImage shown = viewport->grab().toImage();
-        QVERIFY(MainForm->FBuffer.width() <= viewport->width() && MainForm->FBuffer.height() <= viewport->height());
+        QVERIFY(MainForm->Buffer().width() <= viewport->width() && MainForm->Buffer().height() <= viewport->height());
         for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(333, 177), QPoint(viewport->width() - 1, viewport->height() - 1)}) {
             const QPoint at = pictureAt(p);
             QCOMPARE(shown.pixelColor(p), patternAt(at.x(), at.y()));
@@ -167,7 +168,7 @@ private slots:
             QVERIFY(text.Seen());
         }
         QCOMPARE(count(), 1);
-        const TBubble& bubble = static_cast<const TBubble*>(MainForm->FBubbles->Data())[0];
+        const TBubble& bubble = static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[0];
         QCOMPARE(QPoint(bubble.Left, bubble.Top), pictureAt(press));
         QCOMPARE(QPoint(bubble.Right, bubble.Bottom), pictureAt(release));
         QCOMPARE(QPoint(bubble.TipX, bubble.TipY), pictureAt(tip));
@@ -274,8 +275,7 @@ private slots:
     void ctrlZeroFitsThePictureAndCtrlOneShowsItsOwnSize()
     {
         QFETCH(QSize, picture);
-        deldib(MainForm->FPicture);
-        MainForm->FPicture = newdib(picture.width(), picture.height(), 1, nullptr, 0);
+        MainForm->Page().Open(newdib(picture.width(), picture.height(), 1, nullptr, 0), {});
         MainForm->ZoomEd->setFocus();
         QVERIFY(MainForm->ZoomEd->hasFocus());
 

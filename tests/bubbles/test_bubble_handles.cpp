@@ -2,7 +2,7 @@
 // drag makes of the bubble, the pointer shapes and the order steps.
 #include "BubbleHandles.h"
 
-#include "BubbleSelection.h"
+#include "BubbleDrag.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
 
@@ -176,9 +176,8 @@ TEST(Handles, DrawnAroundTheirPoints)
     EXPECT_EQ(image.pixel(40, 35), qRgb(0, 0, 0)); // the body's middle is not touched
 }
 
-// A press, moves and a release at a zoom, in view pixels: what the bubble
-// becomes and the change that the release reports.
-TEST(Selection, DragsInPicturePixels)
+// A press and moves at a zoom, in view pixels: the shape the bubble gets.
+TEST(PointerDrag, DragsInPicturePixels)
 {
     const TBubbleShape start{20, 20, 60, 50, 80, 90};
     struct Case {
@@ -201,94 +200,20 @@ TEST(Selection, DragsInPicturePixels)
     };
     for (const Case& c : cases) {
         List list({start});
-        TBubbleSelection selection;
-        selection.Select(0);
-        const TGrab grab = selection.Press(list.array, atZoom(c.zoom), 1, c.press);
-        EXPECT_NE(grab.Kind, TGrabKind::None) << c.name;
-        EXPECT_EQ(selection.Selected(), 0) << c.name;
+        const TGrab grab = GrabAt(list.array, 0, atZoom(c.zoom), 1, c.press);
+        ASSERT_NE(grab.Kind, TGrabKind::None) << c.name;
+        EXPECT_EQ(grab.Index, 0) << c.name;
+        const TPointerDrag drag(grab, list.shape(0), c.press, c.zoom);
+        EXPECT_EQ(drag.ShapeAt(c.press, c.zoom), start) << c.name; // not moved yet
+        TBubbleShape shape = start;
         for (const TViewPoint p : c.moves)
-            selection.Drag(list.array, c.zoom, p);
-        EXPECT_EQ(list.shape(0), c.expected) << c.name;
-        const std::optional<TShapeChange> change = selection.Release(list.array);
-        EXPECT_FALSE(selection.Dragging()) << c.name;
-        if (c.expected == start) {
-            EXPECT_FALSE(change.has_value()) << c.name;
-        } else {
-            ASSERT_TRUE(change.has_value()) << c.name;
-            EXPECT_EQ(change->Index, 0);
-            EXPECT_EQ(change->Before, start) << c.name;
-            EXPECT_EQ(change->After, c.expected) << c.name;
-        }
+            shape = drag.ShapeAt(p, c.zoom);
+        EXPECT_EQ(shape, c.expected) << c.name;
+        EXPECT_EQ(list.shape(0), start) << c.name; // the drag only computes
     }
 }
 
-TEST(Selection, PressElsewhereClearsAndDragsNothing)
-{
-    List list({{20, 20, 60, 50, 80, 90}});
-    TBubbleSelection selection;
-    selection.Select(0);
-    EXPECT_EQ(selection.Press(list.array, atZoom(100), 1, {5, 95}).Kind, TGrabKind::None);
-    EXPECT_EQ(selection.Selected(), -1);
-    EXPECT_FALSE(selection.Drag(list.array, 100, {40, 40}));
-    EXPECT_FALSE(selection.Release(list.array).has_value());
-    EXPECT_EQ(list.shape(0), (TBubbleShape{20, 20, 60, 50, 80, 90}));
-}
-
-TEST(Selection, DragWhoseBubbleWasTakenAwayWritesNothing)
-{
-    // The drag holds the second of two bubbles; then the list changes under
-    // it: the bubble removed (a shorter list), or another bubble in its place.
-    struct Case {
-        const char* name;
-        bool removeDragged; // else: the first bubble removed, the other moves down
-    };
-    for (const Case c : {Case{"dragged removed", true}, Case{"another in its place", false}}) {
-        List list({{0, 0, 10, 10, 20, 20}, {100, 100, 140, 130, 150, 150}, {200, 0, 220, 20, 230, 30}});
-        TBubbleSelection selection;
-        ASSERT_EQ(selection.Press(list.array, atZoom(100), 1, {120, 115}).Kind, TGrabKind::Body) << c.name;
-        EXPECT_TRUE(selection.Drag(list.array, 100, {125, 115})) << c.name;
-        const TBubbleShape third = list.shape(2);
-        if (c.removeDragged) {
-            RemoveBubble(list.array, 1);
-            RemoveBubble(list.array, 1);
-        } else {
-            RemoveBubble(list.array, 0);
-        }
-        const std::vector<TBubbleShape> left = [&] {
-            std::vector<TBubbleShape> shapes;
-            for (int i = 0; i < BubbleCount(list.array); ++i)
-                shapes.push_back(list.shape(i));
-            return shapes;
-        }();
-        EXPECT_FALSE(selection.Drag(list.array, 100, {160, 140})) << c.name;
-        EXPECT_FALSE(selection.Dragging()) << c.name;
-        EXPECT_FALSE(selection.Release(list.array).has_value()) << c.name;
-        for (int i = 0; i < BubbleCount(list.array); ++i)
-            EXPECT_EQ(list.shape(i), left[static_cast<std::size_t>(i)]) << c.name;
-        if (!c.removeDragged) {
-            EXPECT_EQ(list.shape(1), third) << c.name;
-        }
-    }
-}
-
-TEST(Selection, NudgeAndFit)
-{
-    List list({{20, 20, 60, 50, 80, 90}, {0, 0, 5, 5, 9, 9}});
-    TBubbleSelection selection;
-    EXPECT_FALSE(selection.Nudge(list.array, 1, 0).has_value()); // nothing selected
-    selection.Select(1);
-    const auto change = selection.Nudge(list.array, -10, 1);
-    ASSERT_TRUE(change.has_value());
-    EXPECT_EQ(change->Index, 1);
-    EXPECT_EQ(list.shape(1), (TBubbleShape{-10, 1, -5, 6, -1, 10}));
-    EXPECT_EQ(list.shape(0), (TBubbleShape{20, 20, 60, 50, 80, 90}));
-    selection.Fit(2);
-    EXPECT_EQ(selection.Selected(), 1);
-    selection.Fit(1);
-    EXPECT_EQ(selection.Selected(), -1);
-}
-
-TEST(Selection, OrderTargets)
+TEST(PointerDrag, OrderTargets)
 {
     struct Case {
         int from, count;
