@@ -115,6 +115,8 @@ private slots:
     void pointerShowsWhatAPressDoes();
     void handlesAreNotSaved();
     void doubleClickInTheDefaultModeStillPlaces();
+    void selectionFollowsItsBubbleThroughOrderAndUndo();
+    void changesMadeThroughThePageAreShown();
 };
 
 void TestEditMode::controlsInFreePlaces()
@@ -572,6 +574,61 @@ void TestEditMode::doubleClickInTheDefaultModeStillPlaces()
     QCOMPARE(shape(0), (TBubbleShape{50, 50, 50, 50, 50, 50}));
     QCOMPARE(text(0), QByteArray("Doppelt"));
     QVERIFY(!MainForm->Dragging() && !MainForm->AwaitingTip());
+}
+
+
+// The selection holds the bubble itself: moved in the drawing order, deleted
+// below it, brought back by undo, the keys still act on that bubble.
+void TestEditMode::selectionFollowsItsBubbleThroughOrderAndUndo()
+{
+    placeBubble({20, 60}, {60, 90}, {70, 110}, QStringLiteral("A"));
+    placeBubble({100, 60}, {140, 90}, {150, 110}, QStringLiteral("B"));
+    placeBubble({180, 60}, {220, 90}, {230, 110}, QStringLiteral("C"));
+    ::key(Qt::Key_E, Qt::ControlModifier);
+    click({40, 75}); // A
+    QCOMPARE(selectedIndex(), 0);
+    ::key(Qt::Key_Home); // A to the top: B C A
+    QCOMPARE(selectedIndex(), 2);
+    ::key(Qt::Key_Right);
+    QCOMPARE(text(2), QByteArray("A"));
+    QCOMPARE(shape(2), (TBubbleShape{21, 60, 61, 90, 71, 110}));
+    // B, below the selection, is deleted through the page.
+    QVERIFY(MainForm->Page().Remove(MainForm->Page().IdAt(0)));
+    QCOMPARE(selectedIndex(), 1);
+    ::key(Qt::Key_Down);
+    QCOMPARE(shape(1), (TBubbleShape{21, 61, 61, 91, 71, 111}));
+    QCOMPARE(text(0), QByteArray("C"));
+    QCOMPARE(shape(0), (TBubbleShape{180, 60, 220, 90, 230, 110}));
+    // Undo walks back through all of it; the selected bubble stays A.
+    ::key(Qt::Key_Z, Qt::ControlModifier); // the move down
+    ::key(Qt::Key_Z, Qt::ControlModifier); // B back
+    QCOMPARE(count(), 3);
+    ::key(Qt::Key_Z, Qt::ControlModifier); // the move right
+    ::key(Qt::Key_Z, Qt::ControlModifier); // the order
+    QCOMPARE(text(0), QByteArray("A"));
+    QCOMPARE(shape(0), (TBubbleShape{20, 60, 60, 90, 70, 110}));
+    QCOMPARE(selectedIndex(), 0);
+}
+
+// Whoever changes the page, the window shows it at once and its undo button
+// follows.
+void TestEditMode::changesMadeThroughThePageAreShown()
+{
+    QVERIFY(!MainForm->UndoBtn->isEnabled());
+    QVERIFY(isBlack(view().pixel(60, 35)));
+    const TBubbleId id = MainForm->Page().Place({{20, 20, 100, 80, 140, 120}, std::string("Seite")});
+    QVERIFY(id != TBubbleId::None);
+    QVERIFY(isWhite(MainForm->Buffer().pixel(60, 35)));
+    QVERIFY(MainForm->UndoBtn->isEnabled());
+    QVERIFY(MainForm->Page().SetShape(id, {200, 20, 280, 80, 300, 120}));
+    QVERIFY(isBlack(MainForm->Buffer().pixel(60, 35)));
+    QVERIFY(isWhite(MainForm->Buffer().pixel(240, 35)));
+    QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
+    QTest::mouseClick(MainForm->UndoBtn, Qt::LeftButton);
+    QVERIFY(isBlack(MainForm->Buffer().pixel(60, 35)));
+    QVERIFY(isBlack(MainForm->Buffer().pixel(240, 35)));
+    QVERIFY(!MainForm->UndoBtn->isEnabled());
+    QVERIFY(MainForm->RedoBtn->isEnabled());
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestEditMode)

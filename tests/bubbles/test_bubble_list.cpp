@@ -102,4 +102,31 @@ TEST_F(BubbleListTest, AListThatCannotGrowStaysAsItWas)
     EXPECT_EQ(kept(), old);
 }
 
+TEST(BubbleList, InsertRemoveMove)
+{
+    PBubble current = nullptr;
+    TDynaArray list(sizeof(TBubble), reinterpret_cast<void**>(&current));
+    const auto at = [&](int i) { return BubbleAt(list, i).Left; };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(InsertBubble(list, i, {{i * 10, 0, 0, 0, 0, 0}, std::nullopt}));
+    ASSERT_TRUE(InsertBubble(list, 1, {{5, 0, 0, 0, 0, 0}, std::string("x")}));
+    EXPECT_EQ((std::vector<int>{at(0), at(1), at(2), at(3)}), (std::vector<int>{0, 5, 10, 20}));
+    EXPECT_EQ(BubbleAt(list, 1).Text[1], '\0');
+    EXPECT_EQ(BubbleAt(list, 2).Text, nullptr);
+    MoveBubble(list, 0, 3);
+    EXPECT_EQ((std::vector<int>{at(0), at(1), at(2), at(3)}), (std::vector<int>{5, 10, 20, 0}));
+    MoveBubble(list, 3, 1);
+    EXPECT_EQ((std::vector<int>{at(0), at(1), at(2), at(3)}), (std::vector<int>{5, 0, 10, 20}));
+    RemoveBubble(list, 0);
+    EXPECT_EQ((std::vector<int>{at(0), at(1), at(2)}), (std::vector<int>{0, 10, 20}));
+    // Across a storage step of the array: 100 elements and one more.
+    for (int i = 0; i < 98; ++i)
+        ASSERT_TRUE(InsertBubble(list, 0, {{-1, 0, 0, 0, 0, 0}, std::string("y")}));
+    ASSERT_EQ(list.Count, 101u);
+    EXPECT_EQ(at(98), 0);
+    EXPECT_EQ(at(100), 20);
+    ClearBubbles(list);
+    EXPECT_EQ(list.Count, 0u);
+}
+
 } // namespace

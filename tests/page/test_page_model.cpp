@@ -447,4 +447,73 @@ TEST(PageModel, DragIsOneStepAndEndsBeforeAnyOtherChange)
     EXPECT_EQ(page.RedoCount(), 2u);
 }
 
+TEST(PageModel, StepBubbleNamesWhatUndoAndRedoChanged)
+{
+    TPage page;
+    const TBubbleId a = page.Place({{0, 0, 10, 10, 20, 20}, std::string("A")});
+    const TBubbleId b = page.Place({{20, 0, 30, 10, 40, 20}, std::string("B")});
+    ASSERT_TRUE(page.MoveInOrder(a, 1));
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(page.StepBubble(), a);
+    ASSERT_TRUE(page.Redo());
+    EXPECT_EQ(page.StepBubble(), a);
+    ASSERT_TRUE(page.Remove(b));
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(page.StepBubble(), b);
+    ASSERT_TRUE(page.Redo());
+    EXPECT_EQ(page.StepBubble(), TBubbleId::None); // it is gone
+    ASSERT_TRUE(page.Open(newdib(3, 3, 24, nullptr, 0), {}));
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(page.StepBubble(), TBubbleId::None); // the whole page
+}
+
+TEST(PageModel, RestoredTextsHaveTheirOwnBuffers)
+{
+    TPage page;
+    page.Place({{0, 0, 10, 10, 20, 20}, std::string("Eins")});
+    const TBubbleId b = page.Place({{20, 0, 30, 10, 40, 20}, std::string("Zwei")});
+    ASSERT_TRUE(page.Remove(b)); // frees its buffer; the sanitizer build sees any later use
+    ASSERT_TRUE(page.Undo());
+    EXPECT_STREQ(page.Bubble(b).Text, "Zwei");
+    // A new text gets a new buffer, even when it is the same text.
+    const char* const restored = page.Bubble(b).Text;
+    ASSERT_TRUE(page.SetText(b, std::string("Zwei")));
+    EXPECT_NE(page.Bubble(b).Text, restored);
+    EXPECT_EQ(page.UndoCount(), 2u); // the same text is no step
+    ASSERT_TRUE(page.SetText(b, std::string("Drei")));
+    ASSERT_TRUE(page.Undo());
+    EXPECT_STREQ(page.Bubble(b).Text, "Zwei");
+    ASSERT_TRUE(page.Redo());
+    EXPECT_STREQ(page.Bubble(b).Text, "Drei");
+}
+
+// The list's current element is the newest bubble after every change, as a
+// walk over the list leaves it; null on an empty page.
+TEST(PageModel, CurrentElementIsTheNewestBubble)
+{
+    TPage page;
+    EXPECT_EQ(page.Current(), nullptr);
+    const auto newest = [&] { return &BubbleAt(page.Bubbles(), page.Count() - 1); };
+    const TBubbleId a = page.Place({{0, 0, 10, 10, 20, 20}, std::string("A")});
+    EXPECT_EQ(page.Current(), newest());
+    const TBubbleId b = page.Place({{20, 0, 30, 10, 40, 20}, std::string("B")});
+    ASSERT_TRUE(page.MoveInOrder(b, 0));
+    EXPECT_EQ(page.Current(), newest());
+    EXPECT_STREQ(page.Current()->Text, "A");
+    ASSERT_TRUE(page.Remove(a));
+    EXPECT_EQ(page.Current(), newest());
+    ASSERT_TRUE(page.Undo());
+    EXPECT_STREQ(page.Current()->Text, "A");
+    const TBubbleId placing = page.BeginPlacing({5, 5, 6, 6, 7, 7});
+    ASSERT_NE(placing, TBubbleId::None);
+    EXPECT_EQ(page.Current(), &BubbleAt(page.Bubbles(), page.IndexOf(placing)));
+    page.CancelPlacing();
+    EXPECT_STREQ(page.Current()->Text, "A");
+    page.Reset(newdib(2, 2, 24, nullptr, 0));
+    EXPECT_EQ(page.Current(), nullptr);
+    EXPECT_EQ(page.Count(), 0);
+    EXPECT_FALSE(page.CanUndo());
+    EXPECT_EQ(page.Picture().Info->bmiHeader.biWidth, 2);
+}
+
 } // namespace
