@@ -447,7 +447,7 @@ TProject TMainForm::CurrentProject() const
     TProject project;
     project.Options = CurrentViewOptions();
     for (int i = 0; i < FPage.Count(); ++i)
-        project.Bubbles.push_back(KeepBubble(BubbleAt(FPage.Bubbles(), i)));
+        project.Bubbles.push_back(FPage.Keep(FPage.IdAt(i)));
     return project;
 }
 

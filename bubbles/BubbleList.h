@@ -4,6 +4,7 @@
 // The list is the record array of TBubble; its elements are moved as raw
 // bytes, and each bubble's text stays owned by its element.
 #include "TBubble.h"
+#include "TBubbleLook.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,12 +41,15 @@ TKeptText KeepText(const char* Text);
 // absent text. The caller owns it.
 char* NewTextBuffer(const TKeptText& Text);
 
-// A whole bubble kept apart from the list.
+// A whole bubble kept apart from the list, with what it has beyond the
+// stored record.
 struct TKeptBubble {
     TBubbleShape Shape;
     TKeptText Text;
+    TBubbleLook Look = {};
     friend bool operator==(const TKeptBubble&, const TKeptBubble&) = default;
 };
+// The record's part of a bubble (a plain look).
 TKeptBubble KeepBubble(const TBubble& Bubble);
 
 int BubbleCount(const TDynaArray& List);

@@ -45,6 +45,13 @@ struct TShapeCommand {
     bool Joinable = false;
 };
 
+// A new kind or new tails for a bubble.
+struct TLookCommand {
+    TBubbleId Id = TBubbleId::None;
+    TBubbleLook Before;
+    TBubbleLook After;
+};
+
 // A bubble moved to the place To in the drawing order; From is noted when
 // it is applied.
 struct TOrderCommand {
@@ -64,4 +71,5 @@ struct TOpenCommand {
 };
 
 using TPageCommand =
-    std::variant<TPlaceCommand, TRemoveCommand, TTextCommand, TShapeCommand, TOrderCommand, TOpenCommand>;
+    std::variant<TPlaceCommand, TRemoveCommand, TTextCommand, TShapeCommand, TLookCommand, TOrderCommand,
+                 TOpenCommand>;

@@ -34,9 +34,26 @@ const TBubble& TPage::Bubble(TBubbleId Id) const
     return BubbleAt(FBubbles, IndexOf(Id));
 }
 
+const TBubbleLook& TPage::Look(TBubbleId Id) const
+{
+    return FLooks[static_cast<std::size_t>(IndexOf(Id))];
+}
+
+TKeptBubble TPage::Keep(TBubbleId Id) const
+{
+    return KeepAt(IndexOf(Id));
+}
+
 TBubble& TPage::At(int Index)
 {
     return BubbleAt(FBubbles, Index);
+}
+
+TKeptBubble TPage::KeepAt(int Index) const
+{
+    TKeptBubble kept = KeepBubble(BubbleAt(FBubbles, Index));
+    kept.Look = FLooks[static_cast<std::size_t>(Index)];
+    return kept;
 }
 
 // --- The list and the identities together ----------------------------------------
@@ -47,6 +64,7 @@ bool TPage::InsertAt(int Index, TBubbleId Id, const TKeptBubble& Bubble)
     if (!InsertBubble(FBubbles, Index, Bubble))
         return false;
     FIds.insert(FIds.begin() + Index, Id);
+    FLooks.insert(FLooks.begin() + Index, Bubble.Look);
     return true;
 }
 
@@ -54,6 +72,7 @@ void TPage::RemoveAt(int Index)
 {
     RemoveBubble(FBubbles, Index);
     FIds.erase(FIds.begin() + Index);
+    FLooks.erase(FLooks.begin() + Index);
 }
 
 // --- Applying commands ------------------------------------------------------------
@@ -100,7 +119,7 @@ bool TPage::Apply(TPageCommand& Command, bool Forward)
         if (index < 0)
             return false;
         remove->Index = index;
-        remove->Bubble = KeepBubble(At(index));
+        remove->Bubble = KeepAt(index);
         RemoveAt(index);
     } else if (auto* text = std::get_if<TTextCommand>(&Command)) {
         const int index = IndexOf(text->Id);
@@ -116,6 +135,14 @@ bool TPage::Apply(TPageCommand& Command, bool Forward)
         if (Forward)
             shape->Before = ShapeOf(At(index));
         ::SetShape(At(index), Forward ? shape->After : shape->Before);
+    } else if (auto* look = std::get_if<TLookCommand>(&Command)) {
+        const int index = IndexOf(look->Id);
+        if (index < 0)
+            return false;
+        TBubbleLook& now = FLooks[static_cast<std::size_t>(index)];
+        if (Forward)
+            look->Before = now;
+        now = Forward ? look->After : look->Before;
     } else if (auto* order = std::get_if<TOrderCommand>(&Command)) {
         const int index = IndexOf(order->Id);
         if (index < 0)
@@ -126,6 +153,9 @@ bool TPage::Apply(TPageCommand& Command, bool Forward)
         MoveBubble(FBubbles, index, to);
         FIds.erase(FIds.begin() + index);
         FIds.insert(FIds.begin() + to, order->Id);
+        TBubbleLook moved = std::move(FLooks[static_cast<std::size_t>(index)]);
+        FLooks.erase(FLooks.begin() + index);
+        FLooks.insert(FLooks.begin() + to, std::move(moved));
     } else if (auto* open = std::get_if<TOpenCommand>(&Command)) {
         // Both ways the same: the page shown and the page kept change places.
         while (open->Ids.size() < open->Bubbles.size())
@@ -133,14 +163,18 @@ bool TPage::Apply(TPageCommand& Command, bool Forward)
         std::vector<TKeptBubble> shown;
         shown.reserve(FIds.size());
         for (int i = 0; i < Count(); ++i)
-            shown.push_back(KeepBubble(At(i)));
+            shown.push_back(KeepAt(i));
         std::vector<TBubbleId> shownIds = std::move(FIds);
         FIds.clear();
+        FLooks.clear();
         ClearBubbles(FBubbles);
         // With one growth of the list at most; a list that cannot grow has
         // said so, and the page is opened without them.
-        if (InsertBubbles(FBubbles, 0, open->Bubbles))
+        if (InsertBubbles(FBubbles, 0, open->Bubbles)) {
             FIds = open->Ids;
+            for (const TKeptBubble& bubble : open->Bubbles)
+                FLooks.push_back(bubble.Look);
+        }
         open->Bubbles = std::move(shown);
         open->Ids = std::move(shownIds);
         std::swap(FPicture, open->Picture);
@@ -157,6 +191,8 @@ bool changedNothing(const TPageCommand& Command)
         return text->Before == text->After;
     if (const auto* shape = std::get_if<TShapeCommand>(&Command))
         return shape->Before == shape->After;
+    if (const auto* look = std::get_if<TLookCommand>(&Command))
+        return look->Before == look->After;
     if (const auto* order = std::get_if<TOrderCommand>(&Command))
         return order->From == order->To;
     return false;
@@ -247,6 +283,11 @@ bool TPage::SetShape(TBubbleId Id, const TBubbleShape& Shape, bool Joinable)
     return Do(TShapeCommand{Id, {}, Shape, Joinable});
 }
 
+bool TPage::SetLook(TBubbleId Id, const TBubbleLook& Look)
+{
+    return Do(TLookCommand{Id, {}, Look});
+}
+
 bool TPage::MoveInOrder(TBubbleId Id, int To)
 {
     return Do(TOrderCommand{Id, To, -1});
@@ -306,11 +347,11 @@ void TPage::EndGestures()
         CancelPlacing();
 }
 
-TBubbleId TPage::BeginPlacing(const TBubbleShape& Shape)
+TBubbleId TPage::BeginPlacing(const TBubbleShape& Shape, const TBubbleLook& Look)
 {
     EndGestures();
     const TBubbleId id = NewId();
-    if (!InsertAt(Count(), id, {Shape, std::nullopt}))
+    if (!InsertAt(Count(), id, {Shape, std::nullopt, Look}))
         return TBubbleId::None;
     FPlacing = id;
     Changed();
@@ -334,7 +375,7 @@ void TPage::FinishPlacing(const TKeptText& Text)
     replaceText(At(index), Text);
     const TBubbleId id = FPlacing;
     FPlacing = TBubbleId::None;
-    Record(TPlaceCommand{id, index, KeepBubble(At(index))});
+    Record(TPlaceCommand{id, index, KeepAt(index)});
     Changed();
 }
 
@@ -417,6 +458,7 @@ void TPage::Reset(TDib Picture)
     FJoinOpen = false;
     FSelection.clear();
     FIds.clear();
+    FLooks.clear();
     ClearBubbles(FBubbles);
     if (FPicture.Bits != nullptr)
         deldib(FPicture);

@@ -43,6 +43,12 @@ public:
     bool Contains(TBubbleId Id) const { return IndexOf(Id) >= 0; }
     // The bubble; it must be on the page.
     const TBubble& Bubble(TBubbleId Id) const;
+    // What the bubble has beyond the record; it must be on the page.
+    const TBubbleLook& Look(TBubbleId Id) const;
+    // One for each element of the list, in its order.
+    const std::vector<TBubbleLook>& Looks() const { return FLooks; }
+    // The whole bubble, kept apart from the page.
+    TKeptBubble Keep(TBubbleId Id) const;
     // The newest bubble (the last drawn), None on an empty page.
     TBubbleId Last() const { return FIds.empty() ? TBubbleId::None : FIds.back(); }
     // The list's current element: after every change the newest bubble,
@@ -60,6 +66,7 @@ public:
     bool Remove(TBubbleId Id);
     bool SetText(TBubbleId Id, const TKeptText& Text);
     bool SetShape(TBubbleId Id, const TBubbleShape& Shape, bool Joinable = false);
+    bool SetLook(TBubbleId Id, const TBubbleLook& Look);
     bool MoveInOrder(TBubbleId Id, int To);
     // Another picture (the page takes it over) with the given bubbles. The
     // steps before it are dropped: the history holds one old picture at most.
@@ -84,7 +91,7 @@ public:
     // --- Placing ---
     // A new bubble that is not a step yet; its identity. None when the list
     // cannot grow.
-    TBubbleId BeginPlacing(const TBubbleShape& Shape);
+    TBubbleId BeginPlacing(const TBubbleShape& Shape, const TBubbleLook& Look = {});
     TBubbleId Placing() const { return FPlacing; }
     void UpdatePlacing(const TBubbleShape& Shape);
     // The bubble gets its text and becomes one step.
@@ -120,11 +127,13 @@ private:
     bool InsertAt(int Index, TBubbleId Id, const TKeptBubble& Bubble);
     void RemoveAt(int Index);
     TBubble& At(int Index);
+    TKeptBubble KeepAt(int Index) const;
 
     TDib FPicture;
     PBubble FCurrent = nullptr;
     TDynaArray FBubbles;
     std::vector<TBubbleId> FIds; // one for each element of FBubbles
+    std::vector<TBubbleLook> FLooks; // one for each element of FBubbles
     std::uint64_t FLastId = 0;
 
     std::deque<TPageCommand> FSteps;

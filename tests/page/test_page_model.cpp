@@ -22,6 +22,7 @@ struct RefBubble {
     TBubbleId id;
     TBubbleShape shape;
     TKeptText text;
+    TBubbleLook look;
     bool operator==(const RefBubble&) const = default;
 };
 
@@ -39,7 +40,7 @@ RefPage shown(const TPage& page)
     p.picture = page.Picture().Bits == nullptr ? 0 : page.Picture().Info->bmiHeader.biWidth;
     for (int i = 0; i < page.Count(); ++i) {
         const TBubble& b = BubbleAt(page.Bubbles(), i);
-        p.bubbles.push_back({page.IdAt(i), ShapeOf(b), KeepText(b.Text)});
+        p.bubbles.push_back({page.IdAt(i), ShapeOf(b), KeepText(b.Text), page.Look(page.IdAt(i))});
     }
     return p;
 }
@@ -140,6 +141,18 @@ public:
             return std::nullopt;
         return std::string(texts[pick(6)]);
     }
+    // Mostly plain; else a kind, a bend, further tails.
+    TBubbleLook anyLook()
+    {
+        TBubbleLook look;
+        if (pick(3) != 0)
+            return look;
+        look.Kind = static_cast<TBubbleKind>(pick(kBubbleKindCount));
+        look.Bow = pick(3) == 0 ? pick(41) - 20 : 0;
+        for (int n = pick(3); n > 0; --n)
+            look.Tails.push_back({pick(201) - 100, pick(201) - 100, pick(2) == 0 ? 0 : pick(31) - 15});
+        return look;
+    }
     // An identity on the page, None on an empty page.
     TBubbleId anyBubble() { return page.Count() == 0 ? TBubbleId::None : page.IdAt(pick(page.Count())); }
 
@@ -178,18 +191,19 @@ public:
 
 std::string Run::one()
 {
-    switch (pick(16)) {
+    switch (pick(17)) {
     case 0: { // a bubble placed at once
-        const TKeptBubble b{anyShape(), anyText()};
+        const TKeptBubble b{anyShape(), anyText(), anyLook()};
         const TBubbleId id = page.Place(b);
         EXPECT_NE(id, TBubbleId::None);
         RefPage next = model.now;
-        next.bubbles.push_back({id, b.Shape, b.Text});
+        next.bubbles.push_back({id, b.Shape, b.Text, b.Look});
         model.step(next);
         return "place";
     }
     case 1: { // a placing: finished, cancelled or undone
-        const TBubbleId id = page.BeginPlacing(anyShape());
+        const TBubbleLook look = anyLook();
+        const TBubbleId id = page.BeginPlacing(anyShape(), look);
         page.UpdatePlacing(anyShape());
         const TBubbleShape last = anyShape();
         page.UpdatePlacing(last);
@@ -199,7 +213,7 @@ std::string Run::one()
             const TKeptText text = anyText();
             page.FinishPlacing(text);
             RefPage next = model.now;
-            next.bubbles.push_back({id, last, text});
+            next.bubbles.push_back({id, last, text, look});
             model.step(next);
             return "placing finished";
         }
@@ -275,15 +289,26 @@ std::string Run::one()
             return "no opening";
         std::vector<TKeptBubble> bubbles;
         for (int n = pick(4); n > 0; --n)
-            bubbles.push_back({anyShape(), anyText()});
+            bubbles.push_back({anyShape(), anyText(), anyLook()});
         const int width = nextPicture();
         EXPECT_TRUE(page.Open(newdib(width, 2, 24, nullptr, 0), bubbles));
         RefPage next;
         next.picture = width;
         for (std::size_t i = 0; i < bubbles.size(); ++i)
-            next.bubbles.push_back({page.IdAt(static_cast<int>(i)), bubbles[i].Shape, bubbles[i].Text});
+            next.bubbles.push_back({page.IdAt(static_cast<int>(i)), bubbles[i].Shape, bubbles[i].Text, bubbles[i].Look});
         model.opened(next);
         return "open";
+    }
+    case 16: { // a kind or tails
+        const TBubbleId id = anyBubble();
+        if (id == TBubbleId::None)
+            return "no look";
+        const TBubbleLook look = anyLook();
+        const bool changes = page.Look(id) != look;
+        EXPECT_TRUE(page.SetLook(id, look));
+        if (changes)
+            model.step(with(id, [&](RefBubble& b) { b.look = look; }));
+        return "look";
     }
     case 8:
     case 9:
@@ -345,6 +370,7 @@ std::string Run::one()
         const TBubbleId gone = static_cast<TBubbleId>(1'000'000'000);
         EXPECT_FALSE(page.Remove(gone));
         EXPECT_FALSE(page.SetText(gone, std::string("x")));
+        EXPECT_FALSE(page.SetLook(gone, {TBubbleKind::Caption, 0, {}}));
         EXPECT_FALSE(page.BeginDrag(gone));
         return "absent";
     }

@@ -1,0 +1,38 @@
+#pragma once
+// What a bubble may have beyond the stored record (TBubble): a kind of its
+// own and further tails, each of them straight or bent. A bubble given none
+// of it looks and behaves as every bubble always has.
+#include <cstdint>
+#include <vector>
+
+enum class TBubbleKind : std::uint8_t {
+    Page,    // no kind of its own: the shape check box decides (ellipse or rounded rectangle)
+    Speech,  // "Sprechblase": the ellipse
+    Box,     // "Kasten": the rounded rectangle
+    Thought, // "Gedankenblase": a cloud; a trail of small ellipses for a tail
+    Shout,   // "Ruf": a burst of spikes; the tail a spike
+    Whisper, // "Flüstern": the ellipse with a dashed outline
+    Caption, // "Erzähltext": a rectangle without tails
+};
+constexpr int kBubbleKindCount = 7;
+
+// A further tail. Its tip lies (TipX, TipY) picture pixels from the centre of
+// the bubble's box, so it moves with the bubble. Bow bends it: the middle of
+// the tail lies Bow picture pixels off the straight line from the body's
+// centre to the tip (positive: to the left, looking towards the tip); 0 is
+// straight.
+struct TTail {
+    std::int32_t TipX = 0;
+    std::int32_t TipY = 0;
+    std::int32_t Bow = 0;
+    friend bool operator==(const TTail&, const TTail&) = default;
+};
+
+struct TBubbleLook {
+    TBubbleKind Kind = TBubbleKind::Page;
+    std::int32_t Bow = 0;     // the bend of the bubble's own tail (the stored tip), as TTail::Bow
+    std::vector<TTail> Tails; // further tails, in the order they were added
+    friend bool operator==(const TBubbleLook&, const TBubbleLook&) = default;
+    // Nothing beyond the stored record: drawn as every bubble always was.
+    bool Plain() const { return Kind == TBubbleKind::Page && Bow == 0 && Tails.empty(); }
+};
