@@ -17,10 +17,12 @@ enum class TBubbleKind : std::uint8_t {
 constexpr int kBubbleKindCount = 7;
 
 // A further tail. Its tip lies (TipX, TipY) picture pixels from the centre of
-// the bubble's box, so it moves with the bubble. Bow bends it: the middle of
-// the tail lies Bow picture pixels off the straight line from the body's
-// centre to the tip (positive: to the left, looking towards the tip); 0 is
-// straight.
+// the bubble's box, so it moves with the bubble. Bow bends it: the tail's
+// centre line runs from the body's centre C to the tip T through the point
+// M = (C + T) / 2 + Bow * N, where N is the unit normal (dy, -dx) / |d| of
+// d = T - C in picture coordinates (y downwards): positive Bow bends to the
+// left as seen on the screen when looking from C towards T (for a tip to the
+// right of C, upwards). 0 is the straight tail.
 struct TTail {
     std::int32_t TipX = 0;
     std::int32_t TipY = 0;
