@@ -398,6 +398,7 @@ bool TPage::BeginDrag(TBubbleId Id)
         return false;
     FDragged = Id;
     FDragBefore = ShapeOf(At(index));
+    FDragLookBefore = FLooks[static_cast<std::size_t>(index)];
     return true;
 }
 
@@ -410,6 +411,15 @@ void TPage::UpdateDrag(const TBubbleShape& Shape)
     Changed();
 }
 
+void TPage::UpdateDragLook(const TBubbleLook& Look)
+{
+    const int index = IndexOf(FDragged);
+    if (index < 0 || FLooks[static_cast<std::size_t>(index)] == Look)
+        return;
+    FLooks[static_cast<std::size_t>(index)] = Look;
+    Changed();
+}
+
 void TPage::EndDrag()
 {
     if (FDragged == TBubbleId::None)
@@ -419,6 +429,8 @@ void TPage::EndDrag()
     FDragged = TBubbleId::None;
     if (index >= 0 && ShapeOf(At(index)) != FDragBefore)
         Record(TShapeCommand{id, FDragBefore, ShapeOf(At(index)), false});
+    else if (index >= 0 && FLooks[static_cast<std::size_t>(index)] != FDragLookBefore)
+        Record(TLookCommand{id, FDragLookBefore, FLooks[static_cast<std::size_t>(index)]});
     Changed();
 }
 
@@ -428,8 +440,10 @@ void TPage::CancelDrag()
         return;
     const int index = IndexOf(FDragged);
     FDragged = TBubbleId::None;
-    if (index >= 0)
+    if (index >= 0) {
         ::SetShape(At(index), FDragBefore);
+        FLooks[static_cast<std::size_t>(index)] = FDragLookBefore;
+    }
     Changed();
 }
 

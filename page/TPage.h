@@ -102,7 +102,10 @@ public:
     bool BeginDrag(TBubbleId Id);
     TBubbleId Dragged() const { return FDragged; }
     void UpdateDrag(const TBubbleShape& Shape);
-    // The drag becomes one step when it changed the bubble.
+    // A drag of a tail's tip or bend: the bubble's look follows the pointer.
+    void UpdateDragLook(const TBubbleLook& Look);
+    // The drag becomes one step when it changed the bubble (its box and tip,
+    // or its look).
     void EndDrag();
     void CancelDrag();
 
@@ -145,6 +148,7 @@ private:
     TBubbleId FPlacing = TBubbleId::None;
     TBubbleId FDragged = TBubbleId::None;
     TBubbleShape FDragBefore;
+    TBubbleLook FDragLookBefore;
 
     std::vector<TBubbleId> FSelection;
     std::function<void()> FChanged;

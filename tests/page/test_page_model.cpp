@@ -174,11 +174,11 @@ public:
         return next;
     }
 
-    void dragCommitted(TBubbleId id, const TBubbleShape& before)
+    void dragCommitted(TBubbleId id, const RefBubble& before)
     {
-        const TBubbleShape after = shown(page).bubbles[static_cast<std::size_t>(page.IndexOf(id))].shape;
+        const RefBubble after = shown(page).bubbles[static_cast<std::size_t>(page.IndexOf(id))];
         if (after != before)
-            model.step(with(id, [&](RefBubble& b) { b.shape = after; }));
+            model.step(with(id, [&](RefBubble& b) { b = after; }));
     }
 
     std::string one();
@@ -323,11 +323,19 @@ std::string Run::one()
         const TBubbleId id = anyBubble();
         if (id == TBubbleId::None)
             return "no drag";
-        const TBubbleShape before = shown(page).bubbles[static_cast<std::size_t>(page.IndexOf(id))].shape;
+        const RefBubble before = shown(page).bubbles[static_cast<std::size_t>(page.IndexOf(id))];
         EXPECT_TRUE(page.BeginDrag(id));
-        page.UpdateDrag(anyShape());
+        // A drag of the body, a corner or the tip; or of a tail (the look).
+        const bool ofTail = pick(4) == 0;
+        const auto follow = [&] {
+            if (ofTail)
+                page.UpdateDragLook(anyLook());
+            else
+                page.UpdateDrag(anyShape());
+        };
+        follow();
         if (pick(5) != 0)
-            page.UpdateDrag(anyShape());
+            follow();
         switch (pick(5)) {
         case 0:
             dragCommitted(id, before);
