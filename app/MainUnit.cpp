@@ -218,6 +218,7 @@ void TMainForm::CreateControls()
     FontColor = Qt::black;
 
     CreateEditControls();
+    CreateBubbleControls();
 }
 
 void TMainForm::PrepareDialogs()
@@ -285,8 +286,8 @@ void TMainForm::ConnectHandlers()
                  [this](Button b, Keys k, int x, int y) { PaintBox1MouseUp(PaintBox1, b, k, x, y); }));
 
     // Escape anywhere in the window is a click on the cancel button.
-    keep(connect(WindowKey(TWindowCommand::DeleteLast, DelBtn->text()), &QAction::triggered, DelBtn,
-                 &QPushButton::click));
+    keep(connect(WindowKey(TWindowCommand::DeleteLast, DelBtn->text()), &QAction::triggered, this,
+                 [this] { EscapeKey(); }));
 
     ConnectEditHandlers();
     // Zooming besides the zoom control, whichever control has the focus.

@@ -15,6 +15,7 @@
 #include "TFontDialog.h"
 #include "TMadeOnFirstUse.h"
 #include "TPage.h"
+#include "TailHandles.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
 #include "ZoomAnchor.h"
@@ -38,6 +39,7 @@ class QPrinter;
 struct TProject;
 struct TProjectReading;
 class QCheckBox;
+class QComboBox;
 class QColorDialog;
 class QFrame;
 class QLabel;
@@ -82,6 +84,7 @@ public:
     TBitBtnXP* EditLastBtn;
     QCheckBox* RoundRectCheck;
     QCheckBox* EditModeCheck;  // "Blasen bearbeiten": the edit mode
+    QComboBox* KindCombo;      // the kind of new bubbles
     TBitBtnXP* UndoBtn;        // "Rückgängig"
     TBitBtnXP* RedoBtn;        // "Wiederholen"
     QStatusBar* StatusBar1;
@@ -160,6 +163,9 @@ public:
     TMadeOnFirstUse<QFileDialog> ProjectOpenDialog;  // made when first used
     TMadeOnFirstUse<QFileDialog> ProjectSaveDialog;
     QMenu* PictureMenu = nullptr;          // the picture's context menu
+    // The bubble's menu in the edit mode (right click on a bubble, or the
+    // menu key with a bubble selected): its kind, its tails.
+    TMadeOnFirstUse<QMenu> BubbleMenu;
     QAction* OpenAct = nullptr;            // Ctrl+O: clicks OpenBtn
     QAction* SaveAct = nullptr;            // Ctrl+S: clicks SaveBtn
     QAction* HelpAct = nullptr;            // F1: clicks HelpBtn
@@ -301,6 +307,31 @@ private:
     // The handles of the selected bubbles, over the view, in view pixels.
     void PaintEditHandles(QPainter& Canvas);
     void UpdateUndoButtons();
+
+    // One bubble's tools (MainUnit_Bubble.cpp).
+    void CreateBubbleControls();
+    TBubbleKind NewBubbleKind() const;
+    // Tail: the tail under the pointer (0 the bubble's own), -1 for none.
+    void ShowBubbleMenu(TBubbleId Id, int Tail, const QPoint& GlobalPos);
+    void ShowMenuOfSelection();
+    void SetMenuBubbleKind(TBubbleKind Kind);
+    void RemoveMenuTail();
+    void StraightenMenuTail();
+    void BeginAddingTail();
+    bool FollowAddedTail(int X, int Y);
+    // Keep: the new tail stays where it is (one step); else it goes.
+    void EndAddingTail(bool Keep);
+    void EscapeKey();
+    // A press on a tail handle of the selected bubble begins dragging it.
+    bool PressOnTail(int X, int Y);
+    bool FollowTail(int X, int Y);
+    bool OverTailHandle(int X, int Y) const;
+    void RightPressInEditMode(int X, int Y);
+    TBubbleId FMenuBubble = TBubbleId::None; // the bubble whose menu was shown last
+    int FMenuTail = -1;                      // and the tail under the pointer then
+    bool FAddingTail = false;                // a new tail's tip follows the pointer
+    std::optional<TTailGrab> FTailGrab;      // the part of a tail the edit mode drags
+    TBubbleLook FTailLookBefore;             // the dragged bubble's look when the drag began
 
     bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation

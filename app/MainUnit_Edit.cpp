@@ -89,8 +89,11 @@ void TMainForm::PageChanged()
         FDragging = false;
         FAwaitingTip = false;
     }
-    if (FPage.Dragged() == TBubbleId::None)
+    if (FPage.Dragged() == TBubbleId::None) {
         FPointerDrag.reset();
+        FTailGrab.reset();
+        FAddingTail = false;
+    }
     UpdateUndoButtons();
     // The window's own handlers redraw as each of them says; a change that
     // came from elsewhere is shown at once.
@@ -175,7 +178,14 @@ TGrab TMainForm::GrabUnder(int X, int Y) const
 
 void TMainForm::EditMouseDown(int X, int Y)
 {
+    if (FAddingTail) {
+        FollowAddedTail(X, Y);
+        EndAddingTail(true);
+        return;
+    }
     FPage.EndDrag();
+    if (PressOnTail(X, Y))
+        return;
     const int before = SelectedIndex();
     const TGrab grab = GrabUnder(X, Y);
     SelectIndex(grab.Index);
@@ -203,9 +213,23 @@ bool TMainForm::FollowPointer(int X, int Y)
 
 void TMainForm::EditMouseMove(int X, int Y)
 {
+    if (FAddingTail) {
+        if (FollowAddedTail(X, Y))
+            PaintBox1Paint(this);
+        return;
+    }
+    if (FTailGrab && FPage.Dragged() != TBubbleId::None) {
+        if (FollowTail(X, Y))
+            PaintBox1Paint(this);
+        return;
+    }
     if (FPointerDrag && FPage.Dragged() != TBubbleId::None) {
         if (FollowPointer(X, Y))
             PaintBox1Paint(this);
+        return;
+    }
+    if (OverTailHandle(X, Y)) {
+        PaintBox1->setCursor(Qt::CrossCursor);
         return;
     }
     const TGrab grab = GrabUnder(X, Y);
@@ -217,6 +241,14 @@ void TMainForm::EditMouseMove(int X, int Y)
 
 void TMainForm::EditMouseUp(int X, int Y)
 {
+    if (FTailGrab) {
+        const bool moved = FollowTail(X, Y);
+        FPage.EndDrag();
+        FTailGrab.reset();
+        if (moved)
+            PaintBox1Paint(this);
+        return;
+    }
     if (!FPointerDrag)
         return;
     const bool moved = FollowPointer(X, Y);
@@ -318,6 +350,8 @@ void TMainForm::PaintEditHandles(QPainter& Canvas)
 {
     if (!EditModeOn())
         return;
-    for (const TBubbleId id : FPage.Selection())
+    for (const TBubbleId id : FPage.Selection()) {
         DrawBubbleHandles(Canvas, HandlesOf(FPage.Bubble(id), ZoomEd->Value()));
+        DrawTailHandles(Canvas, TailHandlesOf(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value()));
+    }
 }

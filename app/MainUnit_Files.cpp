@@ -199,9 +199,7 @@ void TMainForm::ConnectFileWays()
     keep(connect(PrintAct, &QAction::triggered, this, [this] { PrintPicture(); }));
     keep(connect(ProjectOpenAct, &QAction::triggered, ProjectOpenBtn, &QPushButton::click));
     keep(connect(ProjectSaveAct, &QAction::triggered, ProjectSaveBtn, &QPushButton::click));
-    keep(connect(MenuAct, &QAction::triggered, this, [this] {
-        ShowPictureMenu(ScrollBox1->viewport()->mapToGlobal(QPoint(8, 8)));
-    }));
+    keep(connect(MenuAct, &QAction::triggered, this, [this] { ShowMenuOfSelection(); }));
     keep(connect(ProjectOpenBtn, &QPushButton::clicked, this, [this] { ProjectOpenBtnClick(ProjectOpenBtn); }));
     keep(connect(ProjectSaveBtn, &QPushButton::clicked, this, [this] { ProjectSaveBtnClick(ProjectSaveBtn); }));
 }

@@ -32,11 +32,19 @@ TBubbleShape TMainForm::ShapeWithTip(std::int32_t X, std::int32_t Y) const
     return shape;
 }
 
-void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
-        EditMouseDown(X, Y);
+        if (Button != Qt::RightButton) {
+            EditMouseDown(X, Y);
+        } else if (FAddingTail) {
+            EndAddingTail(false);
+        } else {
+            // The right button opens the bubble's menu; it drags nothing.
+            FPage.EndDrag();
+            RightPressInEditMode(X, Y);
+        }
         return;
     }
     if (FDragging || FAwaitingTip)
@@ -44,7 +52,9 @@ void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifi
     FAnchorX = X;
     FAnchorY = Y;
     // A list that cannot grow has said so; the press then begins nothing.
-    FDragging = FPage.BeginPlacing(PlacedShape(X, Y)) != TBubbleId::None;
+    TBubbleLook look;
+    look.Kind = NewBubbleKind();
+    FDragging = FPage.BeginPlacing(PlacedShape(X, Y), look) != TBubbleId::None;
 }
 
 void TMainForm::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
