@@ -234,7 +234,7 @@ private:
     // Told by the page after every change.
     void PageChanged();
     // The bubbles as composing reads them.
-    TDynaArray& BubblesToCompose() const;
+    const TDynaArray& BubblesToCompose() const;
 
     void CreateControls();
     // Gives the dialogs their makers.

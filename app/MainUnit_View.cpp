@@ -51,11 +51,10 @@ QRect TMainForm::VisibleViewRect() const
     return QRect(-PaintBox1->pos(), seen) & PaintBox1->rect();
 }
 
-TDynaArray& TMainForm::BubblesToCompose() const
+const TDynaArray& TMainForm::BubblesToCompose() const
 {
-    // Composing walks the list: it moves only the list's cursor, which the
-    // page keeps on the newest bubble anyway.
-    return const_cast<TDynaArray&>(FPage.Bubbles());
+    // Composing reads the bubbles in place; the page's cursor stays.
+    return FPage.Bubbles();
 }
 
 void TMainForm::PaintBox1Paint(QObject*)

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+QImage ComposePictureForSaving(const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
                                const TCanvasState& Canvas, const TViewCaches& Caches)
 {
     TViewOptions atFullSize = Options;

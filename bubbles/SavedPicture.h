@@ -13,7 +13,6 @@ class TDynaArray;
 // own. The view's caches are used through a copy of Caches, so the view's
 // record of its last frame stays as it was. Throws TBufferSizeError, with a
 // German message for the user that names the size, when a buffer of the
-// picture's size cannot be had. The walk of the list ends on its last
-// bubble.
-QImage ComposePictureForSaving(const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+// picture's size cannot be had. The list's cursor stays as it was.
+QImage ComposePictureForSaving(const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
                                const TCanvasState& Canvas, const TViewCaches& Caches);

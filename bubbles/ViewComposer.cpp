@@ -4,6 +4,7 @@
 #include "BubbleFigure.h"
 #include "BubbleFont.h"
 #include "BubbleGeometry.h"
+#include "BubbleList.h"
 #include "FigureSpanCache.h"
 #include "RasterDevice.h"
 #include "TBubble.h"
@@ -139,17 +140,12 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
                                    .toStdString());
 }
 
-void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDynaArray& Bubbles,
+void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const TDynaArray& Bubbles,
                        const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
                        const QRect& Frame)
 {
-    if (Buffer.isNull()) {
-        // Nothing to draw on; the walk still ends on the last bubble.
-        Bubbles.First();
-        while (Bubbles.Next()) {
-        }
-        return;
-    }
+    if (Buffer.isNull())
+        return; // nothing to draw on
     const std::int32_t zoom = Options.Zoom;
     const QRect shown(Origin, Buffer.size());
 
@@ -163,14 +159,15 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
                    DibHeight(Picture), false, platform::SRCCOPY, false, nullptr);
     platform::DeleteDC(dc);
 
-    Bubbles.First();
     const QFont font = ZoomedFont(Options.Font, zoom);
     QPainter painter(&Buffer);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(-Origin);
+    // The bubbles read in place, oldest first; the list's cursor stays.
+    const auto count = static_cast<std::size_t>(BubbleCount(Bubbles));
     std::size_t index = 0;
-    while (Bubbles.Next()) {
-        const auto* bubble = static_cast<const TBubble*>(Bubbles.Item());
+    while (index < count) {
+        const TBubble* bubble = &BubbleAt(Bubbles, static_cast<int>(index));
         const TBubbleGeometry g = ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand,
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
@@ -201,7 +198,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDyna
     Caches.LastFigures.resize(index);
 }
 
-void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+void ComposeView(QImage& Buffer, const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
                  TCanvasState& Canvas, TViewCaches& Caches)
 {
     ComposeViewRegion(Buffer, QPoint(0, 0), Picture, Bubbles, Options, Canvas, Caches);

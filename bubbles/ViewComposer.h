@@ -96,16 +96,17 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size);
 // Composes the rectangle of the view that Buffer holds: Buffer's pixel (0, 0)
 // is view pixel Origin. The whole picture is drawn onto the whole view (the
 // view size at the zoom), of which only the rectangle is worked out; then the
-// list is walked from the oldest bubble to the newest and each is drawn with
-// the geometry of the whole view. Every pixel is the one that composing the
-// whole view gives it. The walk ends with the list's current element on the
-// last bubble. A null buffer is left alone. Frame, when given, is the
-// rectangle of a frame of which Buffer holds a part: the texts are then
-// cached as that frame shows them, for the next part of it to reuse.
-void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, TDynaArray& Bubbles,
+// bubbles are drawn from the oldest to the newest, each with the geometry of
+// the whole view. Every pixel is the one that composing the whole view gives
+// it. The bubbles are read in place: the list's cursor and its owner's mirror
+// of the current element stay as they were. A null buffer is left alone.
+// Frame, when given, is the rectangle of a frame of which Buffer holds a
+// part: the texts are then cached as that frame shows them, for the next
+// part of it to reuse.
+void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const TDynaArray& Bubbles,
                        const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
                        const QRect& Frame = QRect());
 
 // The whole view in a buffer of the view's size.
-void ComposeView(QImage& Buffer, const TDib& Picture, TDynaArray& Bubbles, const TViewOptions& Options,
+void ComposeView(QImage& Buffer, const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
                  TCanvasState& Canvas, TViewCaches& Caches);

@@ -2,6 +2,7 @@
 
 #include "Bildkern.h"
 #include "BubbleFigure.h"
+#include "BubbleList.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 
@@ -32,7 +33,7 @@ QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, c
     return extent;
 }
 
-QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
+QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, const TDynaArray& Bubbles,
                           const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches)
 {
     const bool sameBuffer = FKey && !Buffer.isNull() && Buffer.size() == Region.size()
@@ -49,7 +50,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     const std::int32_t penIn = Canvas.PenWidth;
     const std::int32_t pen =
         ComputeBubbleGeometry(TBubble{}, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, penIn).PenWidth;
-    const auto count = static_cast<std::size_t>(Bubbles.Count);
+    const auto count = static_cast<std::size_t>(BubbleCount(Bubbles));
     // The buffer's key is the one it has now, if the frame is kept.
     TFrameKey key{sameBuffer ? FKey->BufferKey : 0, Region, Picture.Info, Picture.Bits, Picture.Palette,
                   DibWidth(Picture), DibHeight(Picture), Options, pen};
@@ -60,9 +61,8 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     // more; one that differs adds what it covered then and covers now.
     QRect changed = comparing ? QRect() : Region;
     std::size_t index = 0;
-    Bubbles.First();
-    while (Bubbles.Next()) {
-        const auto* bubble = static_cast<const TBubble*>(Bubbles.Item());
+    while (index < count) {
+        const TBubble* bubble = &BubbleAt(Bubbles, static_cast<int>(index));
         if (index == FBubbles.size())
             FBubbles.emplace_back();
         TBubbleRecord& record = FBubbles[index];
@@ -90,17 +90,12 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     const std::int32_t penWidthAfter = index == 0 ? penIn : pen;
 
     FKey.reset();
-    if (Buffer.isNull()) {
-        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
-        return QRect();
-    }
+    if (Buffer.isNull())
+        return QRect(); // nothing to draw on
     if (changed == Region) {
         ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
     } else if (changed.isEmpty()) {
-        // The same frame again: only the walk and the pen it leaves.
-        Bubbles.First();
-        while (Bubbles.Next()) {
-        }
+        // The same frame again: only the pen that composing it leaves.
         Canvas.PenWidth = penWidthAfter;
     } else {
         // The changed part alone, composed in place in the buffer.

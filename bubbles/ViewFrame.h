@@ -25,10 +25,10 @@ public:
     // same result as ComposeViewRegion. When Buffer still holds the last
     // frame composed here, untouched, for the same rectangle, picture and
     // options, and only bubbles differ, only the part of the view that those
-    // bubbles covered then or cover now is composed again. The walk of the
-    // list ends on its last bubble. Returns the part composed (empty when
-    // nothing had changed).
-    QRect Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, TDynaArray& Bubbles,
+    // bubbles covered then or cover now is composed again. The bubbles are
+    // read in place; the list's cursor stays. Returns the part composed
+    // (empty when nothing had changed).
+    QRect Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, const TDynaArray& Bubbles,
                   const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches);
 
     // The next frame composes its whole rectangle.

@@ -299,15 +299,6 @@ TEST_F(ViewComposerTest, BubblesBeyondThePictureAreClippedToTheView)
     EXPECT_EQ(view.pixelColor(90, 80), kPictureColour);
 }
 
-TEST_F(ViewComposerTest, WalkEndsOnTheLastBubble)
-{
-    addBubble(0, 0, 10, 10, 5, 5);
-    addBubble(20, 20, 30, 30, 25, 25);
-    PBubble last = addBubble(40, 40, 50, 50, 45, 45);
-    bubbles.Select(0);
-    compose();
-    EXPECT_EQ(current, last);
-}
 
 TEST_F(ViewComposerTest, NegativePenWidthKeepsThePenOfTheBubbleBefore)
 {
@@ -330,10 +321,10 @@ TEST_F(ViewComposerTest, EmptyOrHugeViewGivesNoBufferAndNoDrawing)
         QImage buffer(5, 5, QImage::Format_RGB32);
         SizeViewBuffer(buffer, ViewSizeFor(picture, options.Zoom));
         EXPECT_TRUE(buffer.isNull());
-        PBubble last = addBubble(0, 0, 10, 10, 5, 5);
+        addBubble(0, 0, 10, 10, 5, 5);
         bubbles.Select(0);
         ComposeView(buffer, picture, bubbles, options, canvas, caches); // must not fail
-        EXPECT_EQ(current, last);
+        EXPECT_EQ(current, &BubbleAt(bubbles, 0));
     }
     QImage buffer(5, 5, QImage::Format_RGB32);
     EXPECT_THROW(SizeViewBuffer(buffer, TViewSize{100000, 100000}), TBufferSizeError);
@@ -461,7 +452,7 @@ TEST_F(ViewRegionTest, RegionAloneIsThatRectangleOfTheWholeView)
                     bubbles.Select(0);
                     ComposeViewRegion(buffer, region.topLeft(), picture, bubbles, options,
                                       frame == 0 ? fresh : kept, frame == 0 ? freshCaches : keptCaches);
-                    EXPECT_EQ(current, static_cast<PBubble>(bubbles.Data()) + bubbles.Count - 1);
+                    EXPECT_EQ(current, &BubbleAt(bubbles, 0));
                     ASSERT_EQ(firstDifference(whole, buffer, region.topLeft()), "") << "frame " << frame;
                 }
             }
@@ -517,8 +508,9 @@ TEST_F(ViewRegionTest, FrameComposesAgainOnlyWhatChangedWithTheSamePixels)
         step.Change();
         TCanvasState fresh = shown; // the same pen carried in
         TViewCaches freshCaches;
+        const PBubble before = current;
         const QRect changed = frame.Compose(buffer, region, picture, bubbles, options, shown, shownCaches);
-        EXPECT_EQ(current, dragged);
+        EXPECT_EQ(current, before);
         QImage expected;
         SizeViewBuffer(expected, TViewSize{region.width(), region.height()});
         ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh, freshCaches);
@@ -556,6 +548,68 @@ TEST_F(ViewComposerTest, SavedPictureIsTheViewAtFullSizeAndNeverChangesTheViewsP
         const QString message = QString::fromStdString(error.what());
         EXPECT_TRUE(message.contains(QStringLiteral("20000 × 14000"))) << error.what();
         EXPECT_TRUE(message.startsWith(QStringLiteral("Nicht genügend Speicher"))) << error.what();
+    }
+}
+
+TEST_F(ViewComposerTest, ComposingLeavesTheListsCursorAndItsMirrorWhereTheyWere)
+{
+    addBubble(20, 20, 70, 50, 90, 70, "Hallo");
+    addBubble(60, 30, 120, 80, 40, 90);
+    addBubble(10, 60, 50, 95, 30, 10, "Welt");
+    TViewFrame frame;
+    QImage frameBuffer;
+    const QRect region(10, 10, 120, 70);
+    // Every way the bubbles are composed; the frame three times, so that it
+    // composes its whole rectangle, nothing and the part that changed.
+    struct TComposition {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TComposition compositions[] = {
+        {"the whole view", [&] { compose(); }},
+        {"a rectangle of the view", [&] {
+             QImage part;
+             SizeViewBuffer(part, TViewSize{50, 40});
+             ComposeViewRegion(part, QPoint(30, 20), picture, bubbles, options, canvas, caches);
+         }},
+        {"nothing to draw on", [&] {
+             QImage none;
+             ComposeView(none, picture, bubbles, options, canvas, caches);
+         }},
+        {"a first frame", [&] {
+             frame.Forget();
+             EXPECT_EQ(frame.Compose(frameBuffer, region, picture, bubbles, options, canvas, caches), region);
+         }},
+        {"the same frame again", [&] {
+             EXPECT_TRUE(frame.Compose(frameBuffer, region, picture, bubbles, options, canvas, caches).isEmpty());
+         }},
+        {"a frame after a bubble moved", [&] {
+             BubbleAt(bubbles, 1).TipY += 3;
+             const QRect changed = frame.Compose(frameBuffer, region, picture, bubbles, options, canvas, caches);
+             EXPECT_FALSE(changed.isEmpty());
+             EXPECT_NE(changed, region);
+         }},
+        {"the picture for saving", [&] { ComposePictureForSaving(picture, bubbles, options, canvas, caches); }},
+    };
+    // The cursor on the first bubble, on one in the middle, and on none (as
+    // a deletion leaves it, with the mirror empty).
+    for (int at : {0, 1, -1}) {
+        for (const TComposition& composition : compositions) {
+            SCOPED_TRACE(std::string(composition.Name) + ", cursor on " + std::to_string(at));
+            if (at >= 0) {
+                bubbles.Select(at);
+            } else {
+                bubbles.Add();
+                bubbles.Delete(static_cast<std::int32_t>(bubbles.Count) - 1);
+            }
+            const std::int32_t index = bubbles.Index();
+            const PBubble mirrored = current;
+            ASSERT_EQ(mirrored, at >= 0 ? &BubbleAt(bubbles, at) : nullptr);
+            composition.Run();
+            EXPECT_EQ(bubbles.Index(), index);
+            EXPECT_EQ(current, mirrored);
+            EXPECT_EQ(bubbles.Item(), static_cast<void*>(mirrored));
+        }
     }
 }
 
