@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstring>
 
@@ -55,6 +56,11 @@ QString ProjectErrorMessage(TProjectError Error, std::uint32_t Version)
         return QStringLiteral("Das Bild in der Projektdatei ist beschädigt oder zu groß.");
     case TProjectError::TooLarge:
         return QStringLiteral("Das Projekt ist zu groß für eine Projektdatei.");
+    case TProjectError::LookTooLarge:
+        return QStringLiteral("Eine Blase hat mehr als %1 Pfeile oder einen Pfeil, der um mehr als %2 Pixel "
+                              "gebogen ist; so lässt sie sich nicht in einer Projektdatei speichern.")
+            .arg(ProjectMostTails + 1)
+            .arg(QLocale(QLocale::German).toString(ProjectLargestBow));
     case TProjectError::Changed:
         return QStringLiteral("Die Datei wurde verändert, während sie gelesen wurde.");
     }
@@ -64,11 +70,14 @@ QString ProjectErrorMessage(TProjectError Error, std::uint32_t Version)
 bool WriteProjectFile(const QString& FileName, const TDib& Picture, const TProject& Content, QString* ErrorText,
                       TProgress* Progress)
 {
-    const auto tooLarge = [ErrorText] {
+    const auto refused = [ErrorText](TProjectError error) {
         if (ErrorText != nullptr)
-            *ErrorText = ProjectErrorMessage(TProjectError::TooLarge);
+            *ErrorText = ProjectErrorMessage(error);
         return false;
     };
+    const auto tooLarge = [&refused] { return refused(TProjectError::TooLarge); };
+    if (!ProjectLooksFit(Content))
+        return refused(TProjectError::LookTooLarge);
     const QImage image = ImageFromDib(Picture);
     if (image.isNull())
         return tooLarge();

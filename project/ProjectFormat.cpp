@@ -17,6 +17,25 @@ constexpr double LargestFontPoints = 75000.0;
 constexpr std::uint32_t LongestName = 1024;
 // A bubble's fixed part: six coordinates, the text flag and the text length.
 constexpr std::size_t BubbleBytes = 6 * 4 + 1 + 4;
+// A look record's fixed part (version 2): kind, bend and tail count; each
+// further tail adds its tip and bend.
+constexpr std::size_t LookBytes = 1 + 4 + 1;
+constexpr std::size_t TailBytes = 3 * 4;
+// The least a bubble takes in a file of the version.
+constexpr std::size_t LeastBubbleBytes(std::uint32_t version)
+{
+    return version >= 2 ? BubbleBytes + 4 + LookBytes : BubbleBytes;
+}
+
+// The kinds' numbers in the file are the enumeration's values.
+static_assert(int(TBubbleKind::Page) == 0 && int(TBubbleKind::Speech) == 1 && int(TBubbleKind::Box) == 2
+              && int(TBubbleKind::Thought) == 3 && int(TBubbleKind::Shout) == 4 && int(TBubbleKind::Whisper) == 5
+              && int(TBubbleKind::Caption) == 6 && kBubbleKindCount == 7);
+
+bool bowFits(std::int32_t bow)
+{
+    return bow >= -ProjectLargestBow && bow <= ProjectLargestBow;
+}
 
 class Writer {
 public:
@@ -54,6 +73,19 @@ public:
     bool Failed() const { return FFailed; }
     std::size_t Left() const { return FSize - FAt; }
 
+    // The next Length bytes as a reader of their own, which this one passes
+    // over; a failed one when they reach past the end.
+    Reader part(std::uint32_t length)
+    {
+        if (FFailed || length > Left()) {
+            FFailed = true;
+            return Reader(nullptr, 0, true);
+        }
+        const Reader inner(FData + FAt, length);
+        FAt += length;
+        return inner;
+    }
+
     std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)); }
     std::uint16_t u16() { return static_cast<std::uint16_t>(take(2)); }
     std::uint32_t u32() { return static_cast<std::uint32_t>(take(4)); }
@@ -84,6 +116,8 @@ public:
     }
 
 private:
+    Reader(const std::uint8_t* data, std::size_t size, bool failed) : FData(data), FSize(size), FFailed(failed) {}
+
     std::uint64_t take(std::size_t n)
     {
         if (FFailed || Left() < n) {
@@ -131,13 +165,65 @@ double bitsDouble(std::uint64_t bits)
     return v;
 }
 
+void writeLook(Writer& w, const TBubbleLook& look)
+{
+    Writer record;
+    record.u8(static_cast<std::uint8_t>(look.Kind));
+    record.i32(look.Bow);
+    record.u8(static_cast<std::uint8_t>(look.Tails.size()));
+    for (const TTail& tail : look.Tails) {
+        record.i32(tail.TipX);
+        record.i32(tail.TipY);
+        record.i32(tail.Bow);
+    }
+    w.bytes(record.result());
+}
+
+// A look record of version 2: exactly its fields, every value in range.
+bool readLook(Reader& r, TBubbleLook& look)
+{
+    Reader record = r.part(r.u32());
+    const std::uint8_t kind = record.u8();
+    look.Bow = record.i32();
+    const std::uint8_t tails = record.u8();
+    if (record.Failed() || kind >= kBubbleKindCount || !bowFits(look.Bow) || tails > ProjectMostTails
+        || record.Left() != tails * TailBytes)
+        return false;
+    look.Kind = static_cast<TBubbleKind>(kind);
+    look.Tails.resize(tails);
+    for (TTail& tail : look.Tails) {
+        tail.TipX = record.i32();
+        tail.TipY = record.i32();
+        tail.Bow = record.i32();
+        if (!bowFits(tail.Bow))
+            return false;
+    }
+    return !record.Failed() && record.Left() == 0;
+}
+
 } // namespace
+
+std::uint32_t ProjectVersionFor(const TProject& Project)
+{
+    const bool plain = std::all_of(Project.Bubbles.begin(), Project.Bubbles.end(),
+                                   [](const TKeptBubble& b) { return b.Look.Plain(); });
+    return plain ? 1 : 2;
+}
+
+bool ProjectLooksFit(const TProject& Project)
+{
+    return std::all_of(Project.Bubbles.begin(), Project.Bubbles.end(), [](const TKeptBubble& b) {
+        return b.Look.Tails.size() <= ProjectMostTails && bowFits(b.Look.Bow)
+               && std::all_of(b.Look.Tails.begin(), b.Look.Tails.end(), [](const TTail& t) { return bowFits(t.Bow); });
+    });
+}
 
 QByteArray EncodeProject(const TProject& Project, QSize PictureSize)
 {
     const TViewOptions& o = Project.Options;
+    const std::uint32_t version = ProjectVersionFor(Project);
     Writer w;
-    w.u32(ProjectFormatVersion);
+    w.u32(version);
     w.u32(static_cast<std::uint32_t>(PictureSize.width()));
     w.u32(static_cast<std::uint32_t>(PictureSize.height()));
     // A value half typed into a field is kept as leaving the field keeps it.
@@ -171,6 +257,8 @@ QByteArray EncodeProject(const TProject& Project, QSize PictureSize)
             w.i32(v);
         w.u8(b.Text ? 1 : 0);
         w.bytes(b.Text ? QByteArray::fromStdString(*b.Text) : QByteArray());
+        if (version >= 2)
+            writeLook(w, b.Look);
     }
     return w.result();
 }
@@ -240,7 +328,7 @@ TProjectError DecodeProject(const std::uint8_t* Data, std::size_t Size, TProject
     const std::uint32_t count = r.u32();
     // Every bubble takes at least its fixed part: a count beyond the data is
     // refused before anything is made for it.
-    if (r.Failed() || count > r.Left() / BubbleBytes)
+    if (r.Failed() || count > r.Left() / LeastBubbleBytes(Version))
         return TProjectError::Damaged;
     Project.Bubbles.clear();
     Project.Bubbles.reserve(count);
@@ -260,6 +348,8 @@ TProjectError DecodeProject(const std::uint8_t* Data, std::size_t Size, TProject
             return TProjectError::Damaged;
         if (!soundText(text))
             return TProjectError::BadText;
+        if (Version >= 2 && !readLook(r, b.Look))
+            return TProjectError::Damaged;
         if (hasText)
             b.Text = text.toStdString();
         Project.Bubbles.push_back(std::move(b));

@@ -1,6 +1,8 @@
 #pragma once
 // The project data in bytes (the layout is in docs/project-file.md): format
-// version, the picture's size, the options and the bubbles, big-endian.
+// version, the picture's size, the options and the bubbles, big-endian; from
+// version 2 on each bubble has a record of what it has beyond the stored
+// record (its look).
 #include "TProject.h"
 
 #include <QByteArray>
@@ -9,8 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// The format version written here, and the newest one read.
-constexpr std::uint32_t ProjectFormatVersion = 1;
+// The newest format version read. A project is written in the oldest version
+// that holds it: 1 while every bubble is plain (older programs open it), 2
+// as soon as one bubble has a look.
+constexpr std::uint32_t ProjectFormatVersion = 2;
+
+// What a bubble's look may hold in a project file: at most this many further
+// tails (eight with the bubble's own), and bends of at most this many
+// picture pixels either way.
+constexpr std::size_t ProjectMostTails = 7;
+constexpr std::int32_t ProjectLargestBow = 1000000;
 
 enum class TProjectError {
     None,
@@ -21,9 +31,17 @@ enum class TProjectError {
     BadText,       // a text that is not UTF-8, or holds a zero character
     Picture,       // the picture inside cannot be read
     TooLarge,      // a picture or a project too large to be written
+    LookTooLarge,  // a bubble with more tails or a stronger bend than a file holds
     Changed,       // the file changed while it was read
 };
 
+// The version the project is written in.
+std::uint32_t ProjectVersionFor(const TProject& Project);
+// Whether every bubble's look stays within ProjectMostTails and
+// ProjectLargestBow; WriteProjectFile refuses a project whose looks do not.
+bool ProjectLooksFit(const TProject& Project);
+
+// The looks are written as they are, fitting or not.
 QByteArray EncodeProject(const TProject& Project, QSize PictureSize);
 
 // Reads the bytes into Project and PictureSize; on failure they are left in

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -277,7 +278,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
         {"truncated in the project data", sound.left(8 + 25 + 30), TProjectError::Damaged, "beschädigt"},
         {"truncated in the picture", sound.left(sound.size() - 40), TProjectError::Picture, "Bild"},
         {"only the signature", sound.left(8), TProjectError::Damaged, "beschädigt"},
-        {"a newer format", patched(0, QByteArray("\0\0\0\2", 4)), TProjectError::NewerVersion, "Format 2"},
+        {"a newer format", patched(0, QByteArray("\0\0\0\3", 4)), TProjectError::NewerVersion, "Format 3"},
         {"format 0", patched(0, QByteArray("\0\0\0\0", 4)), TProjectError::Damaged, "beschädigt"},
         {"bubble count beyond the data", withData(manyBubbles), TProjectError::Damaged, "beschädigt"},
         {"data after the last bubble", withData(data + QByteArray("x")), TProjectError::Damaged, "beschädigt"},
@@ -606,6 +607,295 @@ TEST_F(ProjectFileTest, ProjectDataLongerThanTheFirstPartIsStillFoundByContent)
     // Cut inside the project data: the chunk is broken, no project.
     ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 100 * 1024), 0);
     EXPECT_FALSE(IsProjectFile(path));
+}
+
+// Version-1 project data laid out by hand, field by field, as the table of
+// version 1 in docs/project-file.md gives it: what earlier programs write
+// and read. For a font sized in pixels.
+QByteArray versionOneData(const TProject& project, QSize size)
+{
+    QByteArray d;
+    const auto u8 = [&](unsigned v) { d.append(char(v)); };
+    const auto u16 = [&](unsigned v) { d.append(char(v >> 8)).append(char(v)); };
+    const auto u32 = [&](std::uint32_t v) { d.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v)); };
+    const auto str = [&](const QByteArray& b) {
+        u32(std::uint32_t(b.size()));
+        d.append(b);
+    };
+    const TViewOptions& o = project.Options;
+    u32(1);
+    u32(std::uint32_t(size.width()));
+    u32(std::uint32_t(size.height()));
+    for (int v : {o.Zoom, o.PenW, o.Pfeil, o.Rand, o.Schatten})
+        u32(std::uint32_t(v));
+    u8(o.Shadow);
+    u8(o.RoundRect);
+    for (const QColor& c : {o.Fill, o.Outline, o.FontColor})
+        u32(c.rgba());
+    str(o.Font.families().first().toUtf8());
+    u32(std::uint32_t(o.Font.pixelSize()));
+    u32(0); // the size in points, 0.0, unused
+    u32(0);
+    u16(unsigned(o.Font.weight()));
+    u8(o.Font.italic());
+    u8(o.Font.underline());
+    u8(o.Font.strikeOut());
+    str(o.Font.styleName().toUtf8());
+    u32(std::uint32_t(project.Bubbles.size()));
+    for (const TKeptBubble& b : project.Bubbles) {
+        const TBubbleShape& s = b.Shape;
+        for (int v : {s.Left, s.Top, s.Right, s.Bottom, s.TipX, s.TipY})
+            u32(std::uint32_t(v));
+        u8(b.Text.has_value());
+        str(b.Text ? QByteArray::fromStdString(*b.Text) : QByteArray());
+    }
+    return d;
+}
+
+// The project data of a project file's bytes.
+QByteArray projectData(const QByteArray& file)
+{
+    std::size_t offset = 0, length = 0;
+    bool crcSound = false;
+    if (FindChunkBeforeImageData(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()),
+                                 ProjectChunkType, offset, length, crcSound)
+        != TChunkSearch::Found)
+        return QByteArray();
+    return file.mid(qsizetype(offset), qsizetype(length));
+}
+
+std::uint32_t versionOf(const QByteArray& data)
+{
+    const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(data.at(i))); };
+    return data.size() < 4 ? 0 : byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+TEST_F(ProjectFileTest, PlainProjectsAreWrittenAsVersionOneByteForByte)
+{
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    const QSize size(40, 30);
+    // Bubbles made as before they had looks: box, tip and text only.
+    const TProject old = sampleProject();
+    const QByteArray expected = versionOneData(old, size);
+    EXPECT_EQ(versionOf(expected), 1u);
+    EXPECT_EQ(EncodeProject(old, size), expected);
+
+    // Looks given and taken back again leave nothing behind.
+    TProject given = old;
+    for (TKeptBubble& b : given.Bubbles) {
+        b.Look = {TBubbleKind::Thought, 12, {{5, -7, 3}, {1, 1, 0}}};
+        b.Look.Kind = TBubbleKind::Page;
+        b.Look.Bow = 0;
+        b.Look.Tails.clear();
+    }
+    EXPECT_EQ(EncodeProject(given, size), expected);
+
+    const QString oldPath = dir.filePath(QStringLiteral("alt.plauderwolke"));
+    const QString givenPath = dir.filePath(QStringLiteral("zurueck.plauderwolke"));
+    ASSERT_TRUE(WriteProjectFile(oldPath, *picture, old, nullptr));
+    ASSERT_TRUE(WriteProjectFile(givenPath, *picture, given, nullptr));
+    EXPECT_EQ(projectData(fileBytes(oldPath)), expected);
+    EXPECT_EQ(fileBytes(givenPath), fileBytes(oldPath));
+
+    // An empty page too.
+    TProject empty = old;
+    empty.Bubbles.clear();
+    EXPECT_EQ(EncodeProject(empty, size), versionOneData(empty, size));
+}
+
+TEST_F(ProjectFileTest, AVersionOneFileStillOpensWithPlainBubbles)
+{
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    const TProject project = sampleProject();
+    const QByteArray file = InsertChunkAfterHeader(pngOf(ImageFromDib(*picture)), ProjectChunkType,
+                                                   versionOneData(project, QSize(40, 30)));
+    TProjectReading back = readBytes(file);
+    ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+    deldib(back.Picture);
+    EXPECT_EQ(back.Content.Options.Font, project.Options.Font);
+    EXPECT_EQ(back.Content.Options.Fill, project.Options.Fill);
+    ASSERT_EQ(back.Content.Bubbles.size(), 3u);
+    EXPECT_EQ(back.Content.Bubbles, project.Bubbles); // box, tip, text, and a plain look
+    for (const TKeptBubble& b : back.Content.Bubbles)
+        EXPECT_TRUE(b.Look.Plain());
+}
+
+TEST_F(ProjectFileTest, LooksComeBackForEveryKindWithTheirTailsAndBends)
+{
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* what;
+        TBubbleLook look;
+    };
+    std::vector<Case> cases = {
+        {"only a bent own tail", {TBubbleKind::Page, -1, {}}},
+        {"only a straight further tail at the centre", {TBubbleKind::Page, 0, {{0, 0, 0}}}},
+    };
+    const char* const kinds[] = {"Page", "Speech", "Box", "Thought", "Shout", "Whisper", "Caption"};
+    for (int k = 0; k < kBubbleKindCount; ++k) {
+        // One to seven further tails, bends up to the limits either way, tips
+        // anywhere a 32-bit number reaches.
+        TBubbleLook look{static_cast<TBubbleKind>(k), k % 2 == 0 ? ProjectLargestBow - k : -ProjectLargestBow + k, {}};
+        for (int t = 0; t <= k; ++t)
+            look.Tails.push_back({t == 6 ? lowest : -40 * t + k, t == 5 ? highest : 25 * t - 3,
+                                  t == 4 ? -ProjectLargestBow : t == 3 ? ProjectLargestBow : t * 7 - 10});
+        cases.push_back({kinds[k], look});
+    }
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProject project = sampleProject();
+        // The look on the first and the last bubble; the middle one stays plain.
+        project.Bubbles[0].Look = c.look;
+        project.Bubbles[2].Look = c.look;
+        project.Bubbles[2].Look.Kind = static_cast<TBubbleKind>((int(c.look.Kind) + 3) % kBubbleKindCount);
+        const QString path = dir.filePath(QStringLiteral("blick.plauderwolke"));
+        QString reason;
+        ASSERT_TRUE(WriteProjectFile(path, *picture, project, &reason)) << qPrintable(reason);
+        EXPECT_EQ(versionOf(projectData(fileBytes(path))), 2u);
+
+        TProjectReading back = ReadProjectFile(path);
+        ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+        deldib(back.Picture);
+        EXPECT_EQ(back.Content.Bubbles, project.Bubbles);
+        EXPECT_EQ(back.Content.Options.Font, project.Options.Font);
+        EXPECT_EQ(back.Content.Options.Zoom, project.Options.Zoom);
+    }
+}
+
+TEST_F(ProjectFileTest, LooksBeyondWhatAFileHoldsAreNotWritten)
+{
+    const DibPtr picture = owned(patternPicture(20, 10, 24));
+    const QString message = QStringLiteral("Eine Blase hat mehr als 8 Pfeile oder einen Pfeil, der um mehr als 1.000.000 "
+                                           "Pixel gebogen ist; so lässt sie sich nicht in einer Projektdatei speichern.");
+    struct Case {
+        const char* what;
+        std::function<void(TBubbleLook&)> change;
+    };
+    const Case cases[] = {
+        {"eight further tails", [](TBubbleLook& l) { l.Tails.resize(8); }},
+        {"own tail bent too far", [](TBubbleLook& l) { l.Bow = ProjectLargestBow + 1; }},
+        {"a further tail bent too far", [](TBubbleLook& l) { l.Tails.push_back({3, 4, -ProjectLargestBow - 1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProject project = sampleProject();
+        project.Bubbles[1].Look.Kind = TBubbleKind::Shout;
+        c.change(project.Bubbles[1].Look);
+        EXPECT_FALSE(ProjectLooksFit(project));
+        const QString path = dir.filePath(QStringLiteral("zuviel.plauderwolke"));
+        QString reason;
+        EXPECT_FALSE(WriteProjectFile(path, *picture, project, &reason));
+        EXPECT_EQ(reason, message);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
+{
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    const QSize size(40, 30);
+    const QByteArray bare = pngOf(ImageFromDib(*picture));
+    const auto withData = [&](const QByteArray& data) { return InsertChunkAfterHeader(bare, ProjectChunkType, data); };
+
+    // The last bubble has the only look: its record ends the data, 4 bytes of
+    // length, then kind (1), bend (4), tail count (1) and one tail (12).
+    TProject project = sampleProject();
+    project.Bubbles[2].Look = {TBubbleKind::Shout, 40, {{-30, 12, 5}}};
+    const QByteArray data = EncodeProject(project, size);
+    ASSERT_EQ(versionOf(data), 2u);
+    const int end = int(data.size());
+    const int record = end - 22, kind = end - 18, tails = end - 13;
+    TProject none = project;
+    none.Bubbles.clear();
+    const int bubbleCount = int(EncodeProject(none, size).size()) - 4;
+    {
+        TProjectReading sound = readBytes(withData(data));
+        deldib(sound.Picture);
+        ASSERT_EQ(sound.Error, TProjectError::None) << qPrintable(sound.Message);
+        ASSERT_EQ(sound.Content.Bubbles, project.Bubbles);
+    }
+    const auto patched = [&](const QByteArray& from, int at, QByteArray bytes) {
+        QByteArray d = from;
+        d.replace(at, bytes.size(), bytes);
+        return withData(d);
+    };
+    const auto encodedWith = [&](const std::function<void(TBubbleLook&)>& change) {
+        TProject p = project;
+        change(p.Bubbles[2].Look);
+        return withData(EncodeProject(p, size));
+    };
+    const QByteArray versionOne = EncodeProject(sampleProject(), size);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        TProjectError error;
+        const char* messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"cut before the last record", withData(data.left(record)), TProjectError::Damaged, "beschädigt"},
+        {"cut inside a record's length", withData(data.left(record + 2)), TProjectError::Damaged, "beschädigt"},
+        {"cut inside the last tail", withData(data.left(end - 5)), TProjectError::Damaged, "beschädigt"},
+        {"kind 7", patched(data, kind, QByteArray("\7", 1)), TProjectError::Damaged, "beschädigt"},
+        {"kind 255", patched(data, kind, QByteArray("\xFF", 1)), TProjectError::Damaged, "beschädigt"},
+        {"kind 7 as written", encodedWith([](TBubbleLook& l) { l.Kind = static_cast<TBubbleKind>(7); }),
+         TProjectError::Damaged, "beschädigt"},
+        {"eight further tails", encodedWith([](TBubbleLook& l) { l.Tails.resize(8); }), TProjectError::Damaged,
+         "beschädigt"},
+        {"255 tails in a record of one", patched(data, tails, QByteArray("\xFF", 1)), TProjectError::Damaged,
+         "beschädigt"},
+        {"no tail in a record of one", patched(data, tails, QByteArray("\0", 1)), TProjectError::Damaged, "beschädigt"},
+        {"record length 2^32-1", patched(data, record, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::Damaged,
+         "beschädigt"},
+        {"record one byte short", patched(data, record, QByteArray("\0\0\0\x11", 4)), TProjectError::Damaged,
+         "beschädigt"},
+        {"record one byte longer than its fields", patched(data + QByteArray("\0", 1), record, QByteArray("\0\0\0\x13", 4)),
+         TProjectError::Damaged, "beschädigt"},
+        {"record length 0", withData(data.left(record) + QByteArray(4, '\0')), TProjectError::Damaged, "beschädigt"},
+        {"own bend beyond a million", encodedWith([](TBubbleLook& l) { l.Bow = ProjectLargestBow + 1; }),
+         TProjectError::Damaged, "beschädigt"},
+        {"tail bend below minus a million", encodedWith([](TBubbleLook& l) { l.Tails[0].Bow = -ProjectLargestBow - 1; }),
+         TProjectError::Damaged, "beschädigt"},
+        {"bend at the lowest 32-bit number",
+         encodedWith([](TBubbleLook& l) { l.Bow = std::numeric_limits<std::int32_t>::min(); }), TProjectError::Damaged,
+         "beschädigt"},
+        {"bubble count 2^32-1", patched(data, bubbleCount, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::Damaged,
+         "beschädigt"},
+        {"one bubble more than there are", patched(data, bubbleCount, QByteArray("\0\0\0\4", 4)),
+         TProjectError::Damaged, "beschädigt"},
+        {"data after the last record", withData(data + QByteArray("\0", 1)), TProjectError::Damaged, "beschädigt"},
+        {"version-1 data marked 2", patched(versionOne, 0, QByteArray("\0\0\0\2", 4)), TProjectError::Damaged,
+         "beschädigt"},
+        {"version-2 data marked 1", patched(data, 0, QByteArray("\0\0\0\1", 4)), TProjectError::Damaged, "beschädigt"},
+        {"format 3", patched(data, 0, QByteArray("\0\0\0\3", 4)), TProjectError::NewerVersion,
+         "neueren Version von Plauderwolke (Format 3); diese Version liest Projekte bis Format 2."},
+        {"format 2^32-1", patched(data, 0, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::NewerVersion,
+         "(Format 4294967295)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        TProjectReading reading = readBytes(c.bytes);
+        EXPECT_EQ(reading.Error, c.error);
+        EXPECT_EQ(reading.Picture.Bits, nullptr);
+        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
+        if (reading.Picture.Bits != nullptr)
+            deldib(reading.Picture);
+    }
+
+    // Cut anywhere, the data is refused.
+    for (int length = 0; length < end; ++length) {
+        TProject back;
+        QSize backSize;
+        std::uint32_t version = 0;
+        ASSERT_NE(DecodeProject(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(length), back,
+                                backSize, version),
+                  TProjectError::None)
+            << length;
+    }
 }
 
 } // namespace
