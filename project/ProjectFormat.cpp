@@ -198,7 +198,7 @@ bool readLook(Reader& r, TBubbleLook& look)
         if (!bowFits(tail.Bow))
             return false;
     }
-    return !record.Failed() && record.Left() == 0;
+    return !record.Failed();
 }
 
 } // namespace
