@@ -2,7 +2,7 @@
 // project file's bytes, with the CRC of every whole chunk made right first
 // (the fuzzer could hardly ever get them right, and then would never get
 // past them into the project data); a project that comes back has its
-// picture's memory touched and every text read, then is released. Wrong
+// picture's memory touched and every text and look read, then is released. Wrong
 // CRCs themselves are covered by the unit tests.
 #include "Bildkern2.h"
 #include "PngChunks.h"
@@ -65,9 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* row = reading.Picture.Bits + static_cast<std::ptrdiff_t>(y) * reading.Picture.RowBytes;
             sum += row[0] + row[reading.Picture.RowBytes - 1];
         }
-        for (const TKeptBubble& bubble : reading.Content.Bubbles)
+        for (const TKeptBubble& bubble : reading.Content.Bubbles) {
             sum += static_cast<unsigned>(bubble.Text ? bubble.Text->size() : 0)
-                   + static_cast<unsigned>(bubble.Shape.Left);
+                   + static_cast<unsigned>(bubble.Shape.Left) + static_cast<unsigned>(bubble.Look.Kind)
+                   + static_cast<unsigned>(bubble.Look.Bow);
+            if (static_cast<int>(bubble.Look.Kind) >= kBubbleKindCount || bubble.Look.Tails.size() > ProjectMostTails)
+                std::abort(); // a look beyond what a file holds came through
+            for (const TTail& tail : bubble.Look.Tails)
+                sum += static_cast<unsigned>(tail.TipX) + static_cast<unsigned>(tail.TipY)
+                       + static_cast<unsigned>(tail.Bow);
+        }
         volatile unsigned sink = sum;
         (void)sink;
         deldib(reading.Picture);

@@ -1,12 +1,16 @@
 // Writes the seed corpus of the project reader: a few small projects of
-// different pictures, bubbles and options. Usage: fuzz_project_seeds FOLDER
+// different pictures, bubbles and options, of format 1 (plain bubbles) and
+// format 2 (bubbles of every kind, with further tails and bends).
+// Usage: fuzz_project_seeds FOLDER
 #include "Bildkern2.h"
 #include "ProjectFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -39,12 +43,16 @@ int main(int argc, char** argv)
         const char* name;
         int width, height, bits, bubbles;
         bool pointSized;
+        int firstKind; // -1: plain bubbles; else the first bubble's kind, the next ones' following
     };
     const Seed seeds[] = {
-        {"leer.plauderwolke", 4, 3, 24, 0, false},
-        {"farbig.plauderwolke", 9, 7, 24, 3, false},
-        {"palette.plauderwolke", 8, 8, 8, 2, true},
-        {"einfarbig.plauderwolke", 17, 5, 1, 1, false},
+        {"leer.plauderwolke", 4, 3, 24, 0, false, -1},
+        {"farbig.plauderwolke", 9, 7, 24, 3, false, -1},
+        {"palette.plauderwolke", 8, 8, 8, 2, true, -1},
+        {"einfarbig.plauderwolke", 17, 5, 1, 1, false, -1},
+        {"arten.plauderwolke", 6, 5, 24, kBubbleKindCount, false, 0},
+        {"ruf.plauderwolke", 5, 4, 8, 2, true, int(TBubbleKind::Shout)},
+        {"bogen.plauderwolke", 3, 3, 1, 1, false, int(TBubbleKind::Page)},
     };
     int failures = 0;
     for (const Seed& s : seeds) {
@@ -54,9 +62,19 @@ int main(int argc, char** argv)
             project.Options.Font.setPointSizeF(12.5);
         else
             project.Options.Font.setPixelSize(19);
-        for (int i = 0; i < s.bubbles; ++i)
-            project.Bubbles.push_back({{i, i, 5 + i, 4 + i, 8, 6},
-                                       i == 1 ? TKeptText() : TKeptText(i == 0 ? "Hallo" : "Grüße\r\nZeile")});
+        for (int i = 0; i < s.bubbles; ++i) {
+            TKeptBubble bubble{{i, i, 5 + i, 4 + i, 8, 6},
+                               i == 1 ? TKeptText() : TKeptText(i == 0 ? "Hallo" : "Grüße\r\nZeile")};
+            if (s.firstKind >= 0) {
+                // Up to the most tails a file holds, bent either way, the
+                // bends up to their limits.
+                bubble.Look.Kind = static_cast<TBubbleKind>((s.firstKind + i) % kBubbleKindCount);
+                bubble.Look.Bow = i % 2 == 0 ? -3 * i - 1 : ProjectLargestBow;
+                for (std::size_t t = 0; t < (std::size_t(i) + 1) % (ProjectMostTails + 1); ++t)
+                    bubble.Look.Tails.push_back({int(t) * 4 - 9, 7 - int(t) * 3, t == 2 ? -ProjectLargestBow : int(t)});
+            }
+            project.Bubbles.push_back(std::move(bubble));
+        }
         const TDib dib = picture(s.width, s.height, s.bits);
         QString reason;
         if (!WriteProjectFile(folder.filePath(QString::fromLatin1(s.name)), dib, project, &reason)) {
