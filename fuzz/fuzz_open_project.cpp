@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum += static_cast<unsigned>(bubble.Text ? bubble.Text->size() : 0)
                    + static_cast<unsigned>(bubble.Shape.Left) + static_cast<unsigned>(bubble.Look.Kind)
                    + static_cast<unsigned>(bubble.Look.Bow);
-            if (static_cast<int>(bubble.Look.Kind) >= kBubbleKindCount || bubble.Look.Tails.size() > ProjectMostTails)
+            if (static_cast<int>(bubble.Look.Kind) >= kBubbleKindCount
+                || bubble.Look.Tails.size() > ProjectMostTails)
                 std::abort(); // a look beyond what a file holds came through
             for (const TTail& tail : bubble.Look.Tails)
                 sum += static_cast<unsigned>(tail.TipX) + static_cast<unsigned>(tail.TipY)

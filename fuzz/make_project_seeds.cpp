@@ -71,7 +71,8 @@ int main(int argc, char** argv)
                 bubble.Look.Kind = static_cast<TBubbleKind>((s.firstKind + i) % kBubbleKindCount);
                 bubble.Look.Bow = i % 2 == 0 ? -3 * i - 1 : ProjectLargestBow;
                 for (std::size_t t = 0; t < (std::size_t(i) + 1) % (ProjectMostTails + 1); ++t)
-                    bubble.Look.Tails.push_back({int(t) * 4 - 9, 7 - int(t) * 3, t == 2 ? -ProjectLargestBow : int(t)});
+                    bubble.Look.Tails.push_back(
+                        {int(t) * 4 - 9, 7 - int(t) * 3, t == 2 ? -ProjectLargestBow : int(t)});
             }
             project.Bubbles.push_back(std::move(bubble));
         }

@@ -116,7 +116,7 @@ public:
     }
 
 private:
-    Reader(const std::uint8_t* data, std::size_t size, bool failed) : FData(data), FSize(size), FFailed(failed) {}
+    Reader(const std::uint8_t* data, std::size_t size, bool failed) : FData(data), FSize(size), FFailed(failed) { }
 
     std::uint64_t take(std::size_t n)
     {
@@ -214,7 +214,8 @@ bool ProjectLooksFit(const TProject& Project)
 {
     return std::all_of(Project.Bubbles.begin(), Project.Bubbles.end(), [](const TKeptBubble& b) {
         return b.Look.Tails.size() <= ProjectMostTails && bowFits(b.Look.Bow)
-               && std::all_of(b.Look.Tails.begin(), b.Look.Tails.end(), [](const TTail& t) { return bowFits(t.Bow); });
+               && std::all_of(b.Look.Tails.begin(), b.Look.Tails.end(),
+                              [](const TTail& t) { return bowFits(t.Bow); });
     });
 }
 

@@ -24,15 +24,15 @@ constexpr std::int32_t ProjectLargestBow = 1000000;
 
 enum class TProjectError {
     None,
-    CannotRead,    // the file cannot be read
-    NotAProject,   // no project data in the file
-    Damaged,       // truncated, malformed or out-of-range data
-    NewerVersion,  // written by a newer version of the program
-    BadText,       // a text that is not UTF-8, or holds a zero character
-    Picture,       // the picture inside cannot be read
-    TooLarge,      // a picture or a project too large to be written
-    LookTooLarge,  // a bubble with more tails or a stronger bend than a file holds
-    Changed,       // the file changed while it was read
+    CannotRead,   // the file cannot be read
+    NotAProject,  // no project data in the file
+    Damaged,      // truncated, malformed or out-of-range data
+    NewerVersion, // written by a newer version of the program
+    BadText,      // a text that is not UTF-8, or holds a zero character
+    Picture,      // the picture inside cannot be read
+    TooLarge,     // a picture or a project too large to be written
+    LookTooLarge, // a bubble with more tails or a stronger bend than a file holds
+    Changed,      // the file changed while it was read
 };
 
 // The version the project is written in.

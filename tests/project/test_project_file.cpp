@@ -617,7 +617,9 @@ QByteArray versionOneData(const TProject& project, QSize size)
     QByteArray d;
     const auto u8 = [&](unsigned v) { d.append(char(v)); };
     const auto u16 = [&](unsigned v) { d.append(char(v >> 8)).append(char(v)); };
-    const auto u32 = [&](std::uint32_t v) { d.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v)); };
+    const auto u32 = [&](std::uint32_t v) {
+        d.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    };
     const auto str = [&](const QByteArray& b) {
         u32(std::uint32_t(b.size()));
         d.append(b);
@@ -736,10 +738,14 @@ TEST_F(ProjectFileTest, LooksComeBackForEveryKindWithTheirTailsAndBends)
     for (int k = 0; k < kBubbleKindCount; ++k) {
         // One to seven further tails, bends up to the limits either way, tips
         // anywhere a 32-bit number reaches.
-        TBubbleLook look{static_cast<TBubbleKind>(k), k % 2 == 0 ? ProjectLargestBow - k : -ProjectLargestBow + k, {}};
+        TBubbleLook look{static_cast<TBubbleKind>(k),
+                         k % 2 == 0 ? ProjectLargestBow - k : -ProjectLargestBow + k,
+                         {}};
         for (int t = 0; t <= k; ++t)
             look.Tails.push_back({t == 6 ? lowest : -40 * t + k, t == 5 ? highest : 25 * t - 3,
-                                  t == 4 ? -ProjectLargestBow : t == 3 ? ProjectLargestBow : t * 7 - 10});
+                                  t == 4   ? -ProjectLargestBow
+                                  : t == 3 ? ProjectLargestBow
+                                           : t * 7 - 10});
         cases.push_back({kinds[k], look});
     }
     const DibPtr picture = owned(patternPicture(40, 30, 24));
@@ -767,8 +773,9 @@ TEST_F(ProjectFileTest, LooksComeBackForEveryKindWithTheirTailsAndBends)
 TEST_F(ProjectFileTest, LooksBeyondWhatAFileHoldsAreNotWritten)
 {
     const DibPtr picture = owned(patternPicture(20, 10, 24));
-    const QString message = QStringLiteral("Eine Blase hat mehr als 8 Pfeile oder einen Pfeil, der um mehr als 1.000.000 "
-                                           "Pixel gebogen ist; so lässt sie sich nicht in einer Projektdatei speichern.");
+    const QString message = QStringLiteral(
+        "Eine Blase hat mehr als 8 Pfeile oder einen Pfeil, der um mehr als 1.000.000 "
+        "Pixel gebogen ist; so lässt sie sich nicht in einer Projektdatei speichern.");
     struct Case {
         const char* what;
         std::function<void(TBubbleLook&)> change;
@@ -776,7 +783,10 @@ TEST_F(ProjectFileTest, LooksBeyondWhatAFileHoldsAreNotWritten)
     const Case cases[] = {
         {"eight further tails", [](TBubbleLook& l) { l.Tails.resize(8); }},
         {"own tail bent too far", [](TBubbleLook& l) { l.Bow = ProjectLargestBow + 1; }},
-        {"a further tail bent too far", [](TBubbleLook& l) { l.Tails.push_back({3, 4, -ProjectLargestBow - 1}); }},
+        {"a further tail bent too far",
+         [](TBubbleLook& l) {
+             l.Tails.push_back({3, 4, -ProjectLargestBow - 1});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -798,7 +808,9 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
     const DibPtr picture = owned(patternPicture(40, 30, 24));
     const QSize size(40, 30);
     const QByteArray bare = pngOf(ImageFromDib(*picture));
-    const auto withData = [&](const QByteArray& data) { return InsertChunkAfterHeader(bare, ProjectChunkType, data); };
+    const auto withData = [&](const QByteArray& data) {
+        return InsertChunkAfterHeader(bare, ProjectChunkType, data);
+    };
 
     // The last bubble has the only look: its record ends the data, 4 bytes of
     // length, then kind (1), bend (4), tail count (1) and one tail (12).
@@ -847,29 +859,34 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
          "beschädigt"},
         {"255 tails in a record of one", patched(data, tails, QByteArray("\xFF", 1)), TProjectError::Damaged,
          "beschädigt"},
-        {"no tail in a record of one", patched(data, tails, QByteArray("\0", 1)), TProjectError::Damaged, "beschädigt"},
+        {"no tail in a record of one", patched(data, tails, QByteArray("\0", 1)), TProjectError::Damaged,
+         "beschädigt"},
         {"record length 2^32-1", patched(data, record, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::Damaged,
          "beschädigt"},
         {"record one byte short", patched(data, record, QByteArray("\0\0\0\x11", 4)), TProjectError::Damaged,
          "beschädigt"},
-        {"record one byte longer than its fields", patched(data + QByteArray("\0", 1), record, QByteArray("\0\0\0\x13", 4)),
-         TProjectError::Damaged, "beschädigt"},
-        {"record length 0", withData(data.left(record) + QByteArray(4, '\0')), TProjectError::Damaged, "beschädigt"},
+        {"record one byte longer than its fields",
+         patched(data + QByteArray("\0", 1), record, QByteArray("\0\0\0\x13", 4)), TProjectError::Damaged,
+         "beschädigt"},
+        {"record length 0", withData(data.left(record) + QByteArray(4, '\0')), TProjectError::Damaged,
+         "beschädigt"},
         {"own bend beyond a million", encodedWith([](TBubbleLook& l) { l.Bow = ProjectLargestBow + 1; }),
          TProjectError::Damaged, "beschädigt"},
-        {"tail bend below minus a million", encodedWith([](TBubbleLook& l) { l.Tails[0].Bow = -ProjectLargestBow - 1; }),
-         TProjectError::Damaged, "beschädigt"},
+        {"tail bend below minus a million",
+         encodedWith([](TBubbleLook& l) { l.Tails[0].Bow = -ProjectLargestBow - 1; }), TProjectError::Damaged,
+         "beschädigt"},
         {"bend at the lowest 32-bit number",
-         encodedWith([](TBubbleLook& l) { l.Bow = std::numeric_limits<std::int32_t>::min(); }), TProjectError::Damaged,
-         "beschädigt"},
-        {"bubble count 2^32-1", patched(data, bubbleCount, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::Damaged,
-         "beschädigt"},
+         encodedWith([](TBubbleLook& l) { l.Bow = std::numeric_limits<std::int32_t>::min(); }),
+         TProjectError::Damaged, "beschädigt"},
+        {"bubble count 2^32-1", patched(data, bubbleCount, QByteArray("\xFF\xFF\xFF\xFF", 4)),
+         TProjectError::Damaged, "beschädigt"},
         {"one bubble more than there are", patched(data, bubbleCount, QByteArray("\0\0\0\4", 4)),
          TProjectError::Damaged, "beschädigt"},
         {"data after the last record", withData(data + QByteArray("\0", 1)), TProjectError::Damaged, "beschädigt"},
         {"version-1 data marked 2", patched(versionOne, 0, QByteArray("\0\0\0\2", 4)), TProjectError::Damaged,
          "beschädigt"},
-        {"version-2 data marked 1", patched(data, 0, QByteArray("\0\0\0\1", 4)), TProjectError::Damaged, "beschädigt"},
+        {"version-2 data marked 1", patched(data, 0, QByteArray("\0\0\0\1", 4)), TProjectError::Damaged,
+         "beschädigt"},
         {"format 3", patched(data, 0, QByteArray("\0\0\0\3", 4)), TProjectError::NewerVersion,
          "neueren Version von Plauderwolke (Format 3); diese Version liest Projekte bis Format 2."},
         {"format 2^32-1", patched(data, 0, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::NewerVersion,
