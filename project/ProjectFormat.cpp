@@ -1,5 +1,7 @@
 #include "ProjectFormat.h"
 
+#include "TailHandles.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -31,6 +33,9 @@ constexpr std::size_t LeastBubbleBytes(std::uint32_t version)
 static_assert(int(TBubbleKind::Page) == 0 && int(TBubbleKind::Speech) == 1 && int(TBubbleKind::Box) == 2
               && int(TBubbleKind::Thought) == 3 && int(TBubbleKind::Shout) == 4 && int(TBubbleKind::Whisper) == 5
               && int(TBubbleKind::Caption) == 6 && kBubbleKindCount == 7);
+// Every tail the editor lets a bubble have fits in a file; a bubble with
+// more would need a later format version.
+static_assert(kMaxTails - 1 <= int(ProjectMostTails));
 
 bool bowFits(std::int32_t bow)
 {
