@@ -158,6 +158,11 @@ void XDesk::Click()
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void XDesk::RightClick()
+{
+    Xdotool({QStringLiteral("click"), QStringLiteral("3")});
+}
+
 void XDesk::ClickAt(QPoint p)
 {
     MoveTo(p);

@@ -46,6 +46,7 @@ public:
     void Press();    // left button
     void Release();
     void Click();    // press and release where the pointer is
+    void RightClick(); // the right button, where the pointer is
     void ClickAt(QPoint screenPoint);
     // Types the text into the focused window, key by key.
     void Type(const QString& text);

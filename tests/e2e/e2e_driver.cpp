@@ -327,6 +327,73 @@ void stepEditDragUndoRedo(XDesk& desk, ProgramUnderTest& app, const TExpectedBub
     XDesk::Pause(200);
 }
 
+// The bubble's menu on the bubble of step 2 (black 320 × 200 picture, 100 %):
+// in the edit mode a right click on it, "Form" > "Erzähltext" takes its tail
+// away; Ctrl+Z brings it back. "Weiteren Pfeil hinzufügen" and a click place
+// a second tail; Ctrl+Z takes it away. Leaves the bubble and the mode as it
+// found them.
+void stepBubbleMenu(XDesk& desk, ProgramUnderTest& app, const TExpectedBubble& bubble)
+{
+    step(QStringLiteral("2c"), QStringLiteral("the bubble's menu: \"Erzähltext\" takes the tail away, a second "
+                                              "tail is added by a click; Ctrl+Z undoes each"));
+    const QSize size(320, 200);
+    const QPoint centre = bubble.Centre();
+    const QPoint tip(bubble.TipX, bubble.TipY);
+    // Points on the tails near their tips, away from the body.
+    const QPoint onTail = centre + (tip - centre) * 70 / 100;
+    const QPoint secondTip(20, 185);
+    const QPoint onSecond = centre + (secondTip - centre) * 70 / 100;
+    const auto shows = [&](bool tail, bool second) {
+        return [&app, &size, onTail, onSecond, tail, second](const QImage& s) {
+            const QImage view = app.ViewPixels(s, size);
+            QStringList problems;
+            const auto expect = [&](QPoint p, bool white, const QString& what) {
+                const QRgb spot = pixelAt(view, p);
+                if (white ? !IsWhite(spot) : !IsBlack(spot))
+                    problems << QStringLiteral("view: %1 at (%2,%3), expected %4")
+                                    .arg(Describe(spot))
+                                    .arg(p.x())
+                                    .arg(p.y())
+                                    .arg(white ? what : QStringLiteral("the black picture"));
+            };
+            expect(onTail, tail, QStringLiteral("the tail's white"));
+            expect(onSecond, second, QStringLiteral("the second tail's white"));
+            return problems;
+        };
+    };
+    const auto openMenu = [&] {
+        desk.MoveTo(app.View(centre));
+        XDesk::Pause(50);
+        desk.RightClick();
+        XDesk::Pause(300);
+    };
+
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+    app.PollScreen(QStringLiteral("the bubble with its tail"), 5000, shows(true, false));
+    openMenu();
+    desk.Key(QStringLiteral("f"));
+    XDesk::Pause(200);
+    desk.Key(QStringLiteral("e"));
+    app.PollScreen(QStringLiteral("a caption: no tail"), 5000, shows(false, false));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the kind undone: the tail is back"), 5000, shows(true, false));
+    openMenu();
+    desk.Key(QStringLiteral("p"));
+    XDesk::Pause(200);
+    desk.MoveTo(app.View(secondTip - QPoint(10, 10)));
+    XDesk::Pause(100);
+    desk.MoveTo(app.View(secondTip));
+    XDesk::Pause(100);
+    desk.Click();
+    app.PollScreen(QStringLiteral("a second tail"), 5000, shows(true, true));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the second tail undone"), 5000, shows(true, false));
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+}
+
 void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
 {
     ProgramUnderTest app(desk, shots);
@@ -355,6 +422,7 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
         });
 
         stepEditDragUndoRedo(desk, app, first);
+        stepBubbleMenu(desk, app, first);
 
         step(3, QStringLiteral("zoom 200 shows picture and bubble twice as large"));
         app.SetZoom(200);
