@@ -3,6 +3,7 @@
 #include "AboutBoxUnit.h"
 #include "MainUnit.h"
 #include "ResourcePngReader.h"
+#include "SystemMessageBox.h"
 #include "TextFUnit.h"
 
 #include <QDate>
@@ -19,6 +20,8 @@
 
 TPlauderwolkeApplication::TPlauderwolkeApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The low-level routines' rare failures are told in a message box.
+    platform::UseSystemMessageBox();
 }
 
 TPlauderwolkeApplication::~TPlauderwolkeApplication()

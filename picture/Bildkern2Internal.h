@@ -94,6 +94,13 @@ inline std::uint8_t overWhite(int channel, int alpha)
     return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// The memory of the picture's row y counted from the top (rows are stored
+// bottom-up).
+inline std::uint8_t* dibRowFromTop(const TDib& dib, int y)
+{
+    return dib.Bits + static_cast<std::ptrdiff_t>(dib.Info->bmiHeader.biHeight - 1 - y) * dib.RowBytes;
+}
+
 // A grey ramp (entry i = grey level i) for 8-bit pictures.
 void fillGreyRamp(platform::BITMAPINFO* info);
 

@@ -22,6 +22,7 @@
 #include "Bildkern2.h"
 #include "Bildkern2Internal.h"
 #include "Bildkern2Progress.h"
+#include "DibImage.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -64,11 +65,6 @@ RGBQUAD tableEntry(QRgb colour)
     return RGBQUAD{overWhite(qBlue(colour), alpha), overWhite(qGreen(colour), alpha), overWhite(qRed(colour), alpha), 0};
 }
 
-std::uint8_t* memoryRowOf(const TDib& dib, int pictureRow, int height)
-{
-    return dib.Bits + static_cast<std::ptrdiff_t>(height - 1 - pictureRow) * dib.RowBytes;
-}
-
 // 1- and 8-bit pictures keep their index bytes and take the colour table,
 // with any transparency in it laid onto white.
 TDib fromIndexed(const QImage& image, int bitCount)
@@ -85,7 +81,7 @@ TDib fromIndexed(const QImage& image, int bitCount)
     const std::size_t rowBytes = std::min<std::size_t>(static_cast<std::size_t>(dib.RowBytes),
                                                        static_cast<std::size_t>(image.bytesPerLine()));
     for (int y = 0; y < height; ++y)
-        std::memcpy(memoryRowOf(dib, y, height), image.constScanLine(y), rowBytes);
+        std::memcpy(dibRowFromTop(dib, y), image.constScanLine(y), rowBytes);
     return dib;
 }
 
@@ -96,39 +92,7 @@ TDib fromGrey(const QImage& image)
         return dib;
     fillGreyRamp(dib.Info);
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(memoryRowOf(dib, y, image.height()), image.constScanLine(y), static_cast<std::size_t>(image.width()));
-    return dib;
-}
-
-TDib fromColour(QImage image)
-{
-    const bool alpha = image.hasAlphaChannel();
-    image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        return TDib{};
-    const int width = image.width();
-    const int height = image.height();
-    TDib dib = newdib(width, height, 24, nullptr, 0);
-    if (dib.Bits == nullptr)
-        return dib;
-    for (int y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* target = memoryRowOf(dib, y, height);
-        if (alpha) {
-            for (int x = 0; x < width; ++x, target += 3) {
-                const int a = qAlpha(source[x]);
-                target[0] = overWhite(qBlue(source[x]), a);
-                target[1] = overWhite(qGreen(source[x]), a);
-                target[2] = overWhite(qRed(source[x]), a);
-            }
-        } else {
-            for (int x = 0; x < width; ++x, target += 3) {
-                target[0] = static_cast<std::uint8_t>(qBlue(source[x]));
-                target[1] = static_cast<std::uint8_t>(qGreen(source[x]));
-                target[2] = static_cast<std::uint8_t>(qRed(source[x]));
-            }
-        }
-    }
+        std::memcpy(dibRowFromTop(dib, y), image.constScanLine(y), static_cast<std::size_t>(image.width()));
     return dib;
 }
 
@@ -149,7 +113,7 @@ TDib fromFewColours(const QImage& image)
     int lastIndex = -1;
     for (int y = 0; y < height; ++y) {
         const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* target = memoryRowOf(dib, y, height);
+        std::uint8_t* target = dibRowFromTop(dib, y);
         for (int x = 0; x < width; ++x) {
             const QRgb colour = alpha ? source[x] : source[x] | 0xFF000000u;
             if (lastIndex < 0 || colour != last) {
@@ -200,7 +164,7 @@ TDib fromImage(QImage image, bool paletteFormat)
     default:
         break;
     }
-    return fromColour(std::move(image));
+    return DibFromImage(std::move(image));
 }
 
 // Vector drawings are not opened: Qt's SVG reader draws without any bound on

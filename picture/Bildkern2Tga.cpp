@@ -105,18 +105,16 @@ bool headerSound(const TgaHeader& header)
     return header.Width > 0 && header.Height > 0 && validPixelBits(header) && (header.Descriptor & 0xC0) == 0;
 }
 
-std::uint8_t fiveBitsToEight(int value)
-{
-    return static_cast<std::uint8_t>(value << 3 | value >> 2);
-}
-
 // 5 bits each of red, green and blue from the top; the highest bit is an
 // attribute that writers do not use consistently, so it is not taken for
 // alpha (a picture stays visible where it is set wrongly).
 platform::RGBQUAD fiveBitColour(const std::uint8_t* pixel)
 {
-    const int value = little16(pixel);
-    return {fiveBitsToEight(value & 0x1F), fiveBitsToEight(value >> 5 & 0x1F), fiveBitsToEight(value >> 10 & 0x1F), 0};
+    const auto value = static_cast<std::uint32_t>(little16(pixel));
+    const auto channel = [value](int shift) {
+        return static_cast<std::uint8_t>(platform::FiveBitsToEight(value >> shift & 0x1F));
+    };
+    return {channel(0), channel(5), channel(10), 0};
 }
 
 platform::RGBQUAD mapEntry(const std::uint8_t* entry, const TgaHeader& header)

@@ -18,15 +18,11 @@ namespace platform::raster {
 
 namespace {
 
-inline std::uint32_t expand5(std::uint32_t c)
-{
-    return (c << 3) | (c >> 2);
-}
-
 inline std::uint32_t pixel16(const std::uint8_t* p)
 {
     const std::uint32_t v = p[0] | (static_cast<std::uint32_t>(p[1]) << 8);
-    return Opaque | (expand5((v >> 10) & 31) << 16) | (expand5((v >> 5) & 31) << 8) | expand5(v & 31);
+    return Opaque | (FiveBitsToEight((v >> 10) & 31) << 16) | (FiveBitsToEight((v >> 5) & 31) << 8)
+           | FiveBitsToEight(v & 31);
 }
 
 inline std::uint32_t pixel24(const std::uint8_t* p)

@@ -59,6 +59,13 @@ constexpr std::int32_t DibRowBytes(std::int32_t width, int bitCount)
     return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitCount + 31) / 32) * 4);
 }
 
+// A five-bit channel (of a 16-bit pixel, 5-5-5) as eight bits: the five bits,
+// then their top three again, so that 0 and 31 become 0 and 255.
+constexpr std::uint32_t FiveBitsToEight(std::uint32_t value)
+{
+    return (value << 3) | (value >> 2);
+}
+
 // The number of colour-table entries that a header describes.
 int DibColourTableEntries(const BITMAPINFOHEADER& header);
 

@@ -1,19 +1,23 @@
 #include "SystemMessage.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
-
 #include <cstdio>
 #include <utility>
 
 namespace platform {
 
 namespace {
-std::function<void(const SystemMessageRecord&)>& messageSink()
+using Receiver = std::function<void(const SystemMessageRecord&)>;
+
+Receiver& messageSink()
 {
-    static std::function<void(const SystemMessageRecord&)> sink;
+    static Receiver sink;
     return sink;
+}
+
+Receiver& messagePresenter()
+{
+    static Receiver presenter;
+    return presenter;
 }
 } // namespace
 
@@ -23,11 +27,8 @@ void ShowSystemMessage(const std::string& text, MessageIcon icon)
         sink(SystemMessageRecord{text, icon});
         return;
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                        QApplication::applicationDisplayName(), QString::fromUtf8(text.c_str()),
-                        QMessageBox::Ok);
-        box.exec();
+    if (auto& presenter = messagePresenter()) {
+        presenter(SystemMessageRecord{text, icon});
         return;
     }
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -36,6 +37,11 @@ void ShowSystemMessage(const std::string& text, MessageIcon icon)
 void SetSystemMessageSink(std::function<void(const SystemMessageRecord&)> sink)
 {
     messageSink() = std::move(sink);
+}
+
+void SetSystemMessagePresenter(std::function<void(const SystemMessageRecord&)> presenter)
+{
+    messagePresenter() = std::move(presenter);
 }
 
 } // namespace platform

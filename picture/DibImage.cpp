@@ -1,20 +1,16 @@
+// Library pictures to and from Qt images.
 #include "DibImage.h"
 
 #include "Bildkern2.h"
-#include "TBubble.h"
-#include "TDynaArray.h"
-#include "ViewComposer.h"
+#include "Bildkern2Internal.h"
+#include "RasterPixels.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
+using bildkern2::dibRowFromTop;
 
-const std::uint8_t* memoryRow(const TDib& picture, int imageRow, int height)
-{
-    // Rows are stored bottom-up.
-    return picture.Bits + static_cast<std::ptrdiff_t>(height - 1 - imageRow) * picture.RowBytes;
-}
+namespace {
 
 QList<QRgb> colourTable(const TDib& picture, int entries)
 {
@@ -27,27 +23,19 @@ QList<QRgb> colourTable(const TDib& picture, int entries)
     return table;
 }
 
-// What the view shows for the picture at 100 %, without bubbles.
-QImage drawnAtFullSize(const TDib& picture)
+// 16- and 32-bit pictures as their colours, row by row through the raster
+// layer's converter for the depth, the one that transfers them to a device.
+QImage coloursOf(const TDib& picture, int width, int height, int bits)
 {
-    TDynaArray none(sizeof(TBubble), nullptr);
-    TViewOptions options;
-    options.Zoom = 100;
-    TCanvasState canvas;
-    TViewCaches caches;
-    QImage image;
-    try {
-        SizeViewBuffer(image, ViewSizeFor(picture, 100));
-    } catch (const TBufferSizeError&) {
+    if (picture.RowBytes != platform::DibRowBytes(width, bits))
+        return QImage(); // rows that cannot be addressed are not drawn either
+    const platform::raster::SpanFn convert = platform::raster::SpanFor(bits);
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull() || convert == nullptr)
         return QImage();
-    }
-    ComposeView(image, picture, none, options, canvas, caches);
+    for (int y = 0; y < height; ++y)
+        convert(dibRowFromTop(picture, y), 0, width, reinterpret_cast<std::uint32_t*>(image.scanLine(y)), nullptr);
     return image;
-}
-
-std::uint8_t overWhite(int channel, int alpha)
-{
-    return static_cast<std::uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
 } // namespace
@@ -70,7 +58,7 @@ QImage ImageFromDib(const TDib& Picture)
         image.setColorTable(colourTable(Picture, 2));
         const std::size_t bytes = static_cast<std::size_t>(std::min<qsizetype>(Picture.RowBytes, image.bytesPerLine()));
         for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), memoryRow(Picture, y, height), bytes);
+            std::memcpy(image.scanLine(y), dibRowFromTop(Picture, y), bytes);
         return image;
     }
     case 4:
@@ -81,7 +69,7 @@ QImage ImageFromDib(const TDib& Picture)
             return image;
         image.setColorTable(colourTable(Picture, 1 << bits));
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* source = memoryRow(Picture, y, height);
+            const std::uint8_t* source = dibRowFromTop(Picture, y);
             std::uint8_t* target = image.scanLine(y);
             if (bits == 8) {
                 std::memcpy(target, source, static_cast<std::size_t>(width));
@@ -97,35 +85,47 @@ QImage ImageFromDib(const TDib& Picture)
         if (image.isNull())
             return image;
         for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), memoryRow(Picture, y, height), static_cast<std::size_t>(width) * 3);
+            std::memcpy(image.scanLine(y), dibRowFromTop(Picture, y), static_cast<std::size_t>(width) * 3);
         return image;
     }
+    case 16:
+    case 32:
+        return coloursOf(Picture, width, height, header.biBitCount);
     default:
-        return drawnAtFullSize(Picture);
+        return QImage();
     }
 }
 
-TDib DibFromImage(const QImage& Image)
+TDib DibFromImage(QImage Image)
 {
     if (Image.isNull())
         return TDib{};
     const bool alpha = Image.hasAlphaChannel();
-    const QImage source = Image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (source.isNull())
+    // Converted in place: a large picture is not held twice meanwhile.
+    Image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (Image.isNull())
         return TDib{};
-    const int width = source.width();
-    const int height = source.height();
+    const int width = Image.width();
+    const int height = Image.height();
     TDib picture = newdib(width, height, 24, nullptr, 0);
     if (picture.Bits == nullptr)
         return picture;
     for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* target = const_cast<std::uint8_t*>(memoryRow(picture, y, height));
-        for (int x = 0; x < width; ++x, target += 3) {
-            const int a = alpha ? qAlpha(pixels[x]) : 255;
-            target[0] = overWhite(qBlue(pixels[x]), a);
-            target[1] = overWhite(qGreen(pixels[x]), a);
-            target[2] = overWhite(qRed(pixels[x]), a);
+        const auto* source = reinterpret_cast<const QRgb*>(Image.constScanLine(y));
+        std::uint8_t* target = dibRowFromTop(picture, y);
+        if (alpha) {
+            for (int x = 0; x < width; ++x, target += 3) {
+                const int a = qAlpha(source[x]);
+                target[0] = bildkern2::overWhite(qBlue(source[x]), a);
+                target[1] = bildkern2::overWhite(qGreen(source[x]), a);
+                target[2] = bildkern2::overWhite(qRed(source[x]), a);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, target += 3) {
+                target[0] = static_cast<std::uint8_t>(qBlue(source[x]));
+                target[1] = static_cast<std::uint8_t>(qGreen(source[x]));
+                target[2] = static_cast<std::uint8_t>(qRed(source[x]));
+            }
         }
     }
     return picture;

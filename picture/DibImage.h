@@ -6,12 +6,13 @@
 
 // The picture as an image, pixel for pixel: 1-, 4- and 8-bit pictures keep
 // their colour indices and table (Mono or Indexed8), 24-bit pictures their
-// colours (RGB888); 16- and 32-bit pictures become the colours that the view
-// shows for them at 100 % (RGB32). A null image when the record holds no
-// picture or the image cannot be had.
+// colours (BGR888); 16-bit (5-5-5) and 32-bit pictures become their colours
+// (RGB32), converted by the same row converters that draw them into the view,
+// so that they are the colours the view shows at 100 %. A null image when
+// the record holds no picture or the image cannot be had.
 QImage ImageFromDib(const TDib& Picture);
 
 // A new 24-bit library picture (made with newdib) of the image's colours,
 // transparency laid onto white. Bits is null when the image is null or the
 // picture cannot be had; otherwise the caller releases it with deldib.
-TDib DibFromImage(const QImage& Image);
+TDib DibFromImage(QImage Image);
