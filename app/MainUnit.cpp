@@ -341,7 +341,7 @@ bool TMainForm::event(QEvent* event)
     // before, the window is fitted again when it is first activated.
     if (event->type() == QEvent::WindowActivate && !FActivatedOnce) {
         FActivatedOnce = true;
-        if (frameGeometry().size() != QSize(870, 640))
+        if (frameGeometry().size() != FittingOuterSize(this, QSize(870, 640)))
             FitOuterSize();
     }
     return QMainWindow::event(event);
@@ -349,7 +349,9 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::FitOuterSize()
 {
-    // 870 × 640 with the frame, centred on the screen.
+    // 870 × 640 with the frame, centred on the screen; on a smaller screen
+    // (or under a large scale factor) as large as the screen allows, the view
+    // below the panel getting less room.
     PlaceCentred(this, QSize(870, 640));
 }
 

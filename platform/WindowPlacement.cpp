@@ -107,23 +107,44 @@ QMargins ExpectedFrameMargins(QWidget* window)
     if (const QWindow* handle = window->windowHandle(); handle != nullptr && !handle->frameMargins().isNull())
         return handle->frameMargins();
 #ifdef PLAUDERWOLKE_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return askWindowManager(window);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The window manager measures in the screen's pixels, the window in
+        // its own, which are larger under a scale factor.
+        const QMargins native = askWindowManager(window);
+        const qreal ratio = window->devicePixelRatio();
+        return QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio), qRound(native.right() / ratio),
+                        qRound(native.bottom() / ratio));
+    }
 #endif
     return {};
+}
+
+QSize FittingOuterSize(const QWidget* window, QSize OuterSize)
+{
+    const QScreen* screen = window->screen();
+    return screen != nullptr ? OuterSize.boundedTo(screen->availableGeometry().size()) : OuterSize;
 }
 
 void PlaceCentred(QWidget* window, QSize OuterSize)
 {
     const QMargins frame = ExpectedFrameMargins(window);
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (OuterSize.isValid())
-        window->resize(OuterSize - frameSize);
+    const QSize wanted = OuterSize.isValid() ? OuterSize : window->size() + frameSize;
+    const QSize fitting = FittingOuterSize(window, wanted);
+    if (OuterSize.isValid() || fitting != wanted)
+        window->resize(fitting - frameSize);
     const QScreen* screen = window->screen();
     if (screen == nullptr)
         return;
+    const QRect available = screen->availableGeometry();
     QRect outer(QPoint(0, 0), window->size() + frameSize);
-    outer.moveCenter(screen->availableGeometry().center());
+    outer.moveCenter(available.center());
+    // A window that could not shrink enough keeps its title and its left
+    // edge on the screen.
+    if (outer.width() > available.width())
+        outer.moveLeft(available.left());
+    if (outer.height() > available.height())
+        outer.moveTop(available.top());
     // The window itself inside its frame.
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
 }

@@ -14,7 +14,15 @@ class QWidget;
 // Makes the window's platform window if it has none yet.
 QMargins ExpectedFrameMargins(QWidget* window);
 
+// OuterSize limited to the available area of the window's screen (the whole
+// desktop less panels and docks): the size a window wanting OuterSize with
+// its frame gets there.
+QSize FittingOuterSize(const QWidget* window, QSize OuterSize);
+
 // Sizes the window so that with its frame it measures OuterSize, when
 // OuterSize is valid, and moves it so that the frame is centred on the
-// available area of its screen.
+// available area of its screen. A window never becomes larger than that
+// area: its size with the frame (OuterSize, or its own size when OuterSize
+// is not valid) is limited to the area, and one that cannot shrink so far
+// (a fixed size) is placed at the area's top left, its title on the screen.
 void PlaceCentred(QWidget* window, QSize OuterSize = QSize());
