@@ -1,0 +1,92 @@
+#pragma once
+// The layout of a bubble's text: which part of the text goes on which line,
+// where each line is drawn, and whether all of it fits. A plain unit that
+// measures with Qt's text layout and draws nothing by itself.
+//
+// With the default settings the lines are those the view has always drawn:
+// the text wrapped at words into the text box, left-aligned from its top,
+// one line below the other on whole pixels, the last line the first that
+// reaches the box's bottom edge (and is cut there), a word wider than the
+// box left whole (and cut at its right edge).
+#include <QFont>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
+enum class TTextAlign : std::uint8_t { Left, Centre, Right };
+enum class TTextVAlign : std::uint8_t { Top, Middle };
+// The inside of a bubble's body: the ellipse that fills its box, or the box.
+enum class TTextShape : std::uint8_t { Rectangle, Ellipse };
+
+struct TTextLayoutSettings {
+    TTextAlign Align = TTextAlign::Left;   // within each line, on the screen (also for right-to-left text)
+    TTextVAlign VAlign = TTextVAlign::Top; // of the block of lines in the text box
+    // Each line as wide as the body's inside (minus the margin) is at that
+    // line's height, centred; the block of lines centred vertically. The
+    // text box and VAlign are then not used.
+    bool FollowShape = false;
+    // A word wider than its line is broken between two characters (never
+    // inside one: an accented letter, an emoji sequence stay whole) rather
+    // than left whole and cut.
+    bool BreakLongWords = false;
+    // Any setting other than the defaults also keeps each line's ink inside
+    // its room: a glyph reaching beyond its advance (a "J" to the left)
+    // narrows its line. The defaults lay out as the view always has, where
+    // such a glyph is clipped.
+    friend bool operator==(const TTextLayoutSettings&, const TTextLayoutSettings&) = default;
+};
+
+struct TTextLayoutLine {
+    int Start = 0;   // first character (QChar index into TTextLayout::Text)
+    int Length = 0;  // characters, including the spaces it ends with
+    QRectF Rect;     // the line's text as drawn (its natural width, without trailing spaces), view pixels
+    qreal Baseline = 0; // y of the baseline, view pixels
+    QRectF Box;      // the room the line was given: its width, and its height from ascent to descent
+};
+
+struct TTextLayout {
+    QString Text;                       // the text as laid out (line ends as U+2028, "&" prefixes taken out)
+    std::vector<TTextLayoutLine> Lines; // top to bottom; only lines that are at least partly visible
+    bool Overflow = false;              // some of the text is cut: not laid out, or lying outside its room
+    QRectF Used;                        // the lines' rectangles together (empty without lines)
+    QRect Room;                         // the rectangle the text is drawn in and clipped to
+
+    // Draws the lines in the painter's pen and font settings as laid out,
+    // without clipping (the caller clips to Room, as the view does).
+    void Draw(QPainter& Painter) const;
+
+    std::shared_ptr<QTextLayout> Layout; // the measured layout itself, for drawing
+};
+
+// Lays out the text (UTF-8 as stored, lines separated by CR LF) in the font
+// (already zoomed). Body: the body's box; TextBox: the text box (after the
+// margin), both in view pixels. Shape and Margin (view pixels) are used when
+// the lines follow the shape: the room is then the ellipse that fills Body
+// with both half-axes shortened by Margin (or Body less Margin on every side).
+TTextLayout LayOutText(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox,
+                       TTextShape Shape, qreal Margin, const TTextLayoutSettings& Settings = {});
+
+// The text box of a body's box with the margin, as the view derives it: the
+// box's inner square part (half-sizes times sin 45°) around its centre, less
+// the margin on every side.
+QRect TextBoxOfBody(const QRect& Body, qreal Margin);
+
+// The smallest body box around Centre with the aspect (width / height) at
+// which the text fits with the margin. Aspect 0 takes the text's own: that
+// of the text laid out without wrapping. The text box is TextBoxOfBody.
+QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal Aspect, TTextShape Shape,
+                   qreal Margin, const TTextLayoutSettings& Settings = {});
+// The aspect a kind's body fits its text at: 3:2 for the ellipse-like kinds.
+constexpr qreal kEllipseTextAspect = 1.5;
+
+// The largest pixel size, at most the font's own, at which the text fits in
+// the body (1 when even that does not fit).
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTextShape Shape, qreal Margin,
+                 const TTextLayoutSettings& Settings = {});
