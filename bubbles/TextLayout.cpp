@@ -421,3 +421,25 @@ int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTe
     }
     return low;
 }
+
+TTextShape TextShapeOf(TBubbleKind Kind, bool RoundRect)
+{
+    switch (Kind) {
+    case TBubbleKind::Page:
+        return RoundRect ? TTextShape::Rectangle : TTextShape::Ellipse;
+    case TBubbleKind::Box:
+    case TBubbleKind::Caption:
+        return TTextShape::Rectangle;
+    case TBubbleKind::Speech:
+    case TBubbleKind::Thought:
+    case TBubbleKind::Shout:
+    case TBubbleKind::Whisper:
+        break;
+    }
+    return TTextShape::Ellipse;
+}
+
+qreal TextAspectOf(TBubbleKind Kind, bool RoundRect)
+{
+    return TextShapeOf(Kind, RoundRect) == TTextShape::Ellipse ? kEllipseTextAspect : 0;
+}

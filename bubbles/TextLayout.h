@@ -8,6 +8,8 @@
 // one line below the other on whole pixels, the last line the first that
 // reaches the box's bottom edge (and is cut there), a word wider than the
 // box left whole (and cut at its right edge).
+#include "TBubbleLook.h"
+
 #include <QFont>
 #include <QRect>
 #include <QRectF>
@@ -27,7 +29,9 @@ enum class TTextShape : std::uint8_t { Rectangle, Ellipse };
 
 struct TTextLayoutSettings {
     TTextAlign Align = TTextAlign::Left;   // within each line, on the screen (also for right-to-left text)
-    TTextVAlign VAlign = TTextVAlign::Top; // of the block of lines in the text box
+    // Of the block of lines in the text box; text that does not fit starts
+    // at the top whatever this says, so that its beginning stays readable.
+    TTextVAlign VAlign = TTextVAlign::Top;
     // Each line as wide as the body's inside (minus the margin) is at that
     // line's height, centred; the block of lines centred vertically. The
     // text box and VAlign are then not used.
@@ -85,6 +89,12 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
                    qreal Margin, const TTextLayoutSettings& Settings = {});
 // The aspect a kind's body fits its text at: 3:2 for the ellipse-like kinds.
 constexpr qreal kEllipseTextAspect = 1.5;
+
+// The inside of a kind's body, and the aspect its body fits its text at (0:
+// the text's own). A bubble without a kind of its own (Page) has the shape
+// the page's shape check box gives (RoundRect: the rounded rectangle).
+TTextShape TextShapeOf(TBubbleKind Kind, bool RoundRect);
+qreal TextAspectOf(TBubbleKind Kind, bool RoundRect);
 
 // The largest pixel size, at most the font's own, at which the text fits in
 // the body (1 when even that does not fit).

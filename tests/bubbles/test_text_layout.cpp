@@ -119,6 +119,7 @@ TEST_F(TextLayoutTest, DefaultsDrawTheTextAsTheViewAlwaysHas)
         {"a\tb\rc", {140, 40}, dejaVu},
         {"שלום עולם, מה שלומך היום? הכל בסדר", {110, 150}, dejaVu},
         {"مرحبا بالعالم، كيف حالك اليوم", {100, 150}, dejaVu},
+        {"שלום Welt, wie geht's? 123!", {300, 60}, dejaVu}, // the first letter sets the direction
         {"Hallo 👋🏽 Welt 👨‍👩‍👧 und € ©", {90, 120}, dejaVu},
         {kGermanParagraph, {300, 160}, comic}, // cut at the bottom
         {kGermanParagraph, {400, 500}, large},
@@ -447,4 +448,61 @@ TEST_F(TextLayoutTest, FitFontToBoxGivesTheLargestFittingSize)
         }
     }
     EXPECT_EQ(FitFontToBox("Hallo", font, QRect(0, 0, 600, 400), TTextShape::Ellipse, 5), 40);
+}
+
+// A line with letters from a fallback font (taller than the bubble font) gets
+// its own height: following the shape, no two lines overlap and every line's
+// ink stays inside the ellipse.
+TEST_F(TextLayoutTest, LinesWithTallerFallbackLettersDoNotOverlap)
+{
+    const QFont font = fontOf("Comic Sans MS", 16);
+    const char* const text = "Grüße 漢字かな שלום und mehr Text: 中文字符 שלום עולם, noch ein paar Wörter und 日本語 zum Schluss.";
+    const QRect body(0, 0, 300, 220);
+    const qreal margin = 8;
+    TTextLayoutSettings settings;
+    settings.FollowShape = true;
+    settings.Align = TTextAlign::Centre;
+    const TTextLayout layout = LayOutText(text, font, body, TextBoxOfBody(body, margin), TTextShape::Ellipse, margin,
+                                          settings);
+    ASSERT_FALSE(layout.Overflow);
+    ASSERT_GE(layout.Lines.size(), 3u);
+    const QFontMetricsF metrics(font);
+    bool taller = false;
+    for (std::size_t i = 0; i < layout.Lines.size(); ++i) {
+        taller = taller || layout.Lines[i].Box.height() > metrics.ascent() + metrics.descent() + 0.5;
+        if (i + 1 < layout.Lines.size()) {
+            EXPECT_LE(layout.Lines[i].Box.bottom(), layout.Lines[i + 1].Box.top() + 1e-6) << "line " << i;
+        }
+    }
+    EXPECT_TRUE(taller); // the fallback letters are indeed taller than the font's own
+    const QImage image = drawn(layout, QSize(300, 220), font);
+    const qreal a = 150 - margin + 0.5, b = 110 - margin + 0.5;
+    EXPECT_EQ(inkOutside(image, [&](qreal x, qreal y) {
+                  const qreal u = (x - 150) / a, v = (y - 110) / b;
+                  return u * u + v * v <= 1;
+              }),
+              0);
+}
+
+// Ellipse-like kinds lay out in an ellipse and fit at 3:2; boxes and captions
+// in their box at the text's own aspect; a bubble without a kind as the page
+// draws it.
+TEST(TextLayoutKinds, ShapeAndAspectFollowTheKind)
+{
+    struct TCase {
+        TBubbleKind kind;
+        bool roundRect;
+        TTextShape shape;
+    };
+    const std::vector<TCase> cases = {
+        {TBubbleKind::Page, false, TTextShape::Ellipse},    {TBubbleKind::Page, true, TTextShape::Rectangle},
+        {TBubbleKind::Speech, true, TTextShape::Ellipse},   {TBubbleKind::Thought, true, TTextShape::Ellipse},
+        {TBubbleKind::Shout, true, TTextShape::Ellipse},    {TBubbleKind::Whisper, true, TTextShape::Ellipse},
+        {TBubbleKind::Box, false, TTextShape::Rectangle},   {TBubbleKind::Caption, false, TTextShape::Rectangle},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(TextShapeOf(c.kind, c.roundRect), c.shape);
+        EXPECT_EQ(TextAspectOf(c.kind, c.roundRect), c.shape == TTextShape::Ellipse ? 1.5 : 0.0);
+    }
 }
