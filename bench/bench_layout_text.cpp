@@ -40,7 +40,8 @@ void BM_LayoutText(benchmark::State& state)
     std::size_t lines = 0;
     bool overflow = false;
     for (auto _ : state) {
-        const TTextLayout layout = LayOutText(text.c_str(), font, body, textBox, TTextShape::Ellipse, margin, settings);
+        const TTextLayout layout = LayOutText(text.c_str(), font, body, textBox, TTextShape::Ellipse, margin,
+                                              settings);
         lines = layout.Lines.size();
         overflow = layout.Overflow;
         benchmark::DoNotOptimize(lines);

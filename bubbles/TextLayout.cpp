@@ -204,7 +204,12 @@ TAttempt layOutInShape(QTextLayout& layout, const TShapeRoom& shape, const QRect
 {
     const qreal pitch = std::max<qreal>(1, std::ceil(height + leading));
     const qreal block = (n - 1) * pitch + height;
-    const qreal top = std::floor(shape.CentreY - block / 2);
+    // On a whole pixel, and inside the room when the block fits in it.
+    qreal top = std::floor(shape.CentreY - block / 2);
+    const qreal highest = std::ceil(shape.CentreY - shape.HalfH),
+                lowest = std::floor(shape.CentreY + shape.HalfH - block);
+    if (highest <= lowest)
+        top = std::clamp(top, highest, lowest);
     bool fits = true;
     layout.beginLayout();
     for (int i = 0; i < n; ++i) {
@@ -326,7 +331,8 @@ TTextLayout LayOutText(const char* Utf8Text, const QFont& Font, const QRect& Bod
     // The painter's own direction: each paragraph's from its first letters.
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(alignmentOf(Settings.Align));
-    option.setWrapMode(Settings.BreakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    option.setWrapMode(Settings.BreakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                               : QTextOption::WordWrap);
     layout->setTextOption(option);
 
     const bool fits = Settings.FollowShape ? layOutFollowingShape(*layout, Font, Body, Shape, Margin)
@@ -402,8 +408,9 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
 int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTextShape Shape, qreal Margin,
                  const TTextLayoutSettings& Settings)
 {
-    const int chosen = Font.pixelSize() > 0 ? Font.pixelSize()
-                                            : std::max(1, static_cast<int>(std::lround(Font.pointSizeF() * 96 / 72)));
+    const int chosen = Font.pixelSize() > 0
+                           ? Font.pixelSize()
+                           : std::max(1, static_cast<int>(std::lround(Font.pointSizeF() * 96 / 72)));
     const QRect textBox = TextBoxOfBody(Body, Margin);
     const auto fits = [&](int pixels) {
         QFont sized(Font);

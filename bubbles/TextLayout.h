@@ -28,7 +28,7 @@ enum class TTextVAlign : std::uint8_t { Top, Middle };
 enum class TTextShape : std::uint8_t { Rectangle, Ellipse };
 
 struct TTextLayoutSettings {
-    TTextAlign Align = TTextAlign::Left;   // within each line, on the screen (also for right-to-left text)
+    TTextAlign Align = TTextAlign::Left; // within each line, on the screen (also for right-to-left text)
     // Of the block of lines in the text box; text that does not fit starts
     // at the top whatever this says, so that its beginning stays readable.
     TTextVAlign VAlign = TTextVAlign::Top;
@@ -41,18 +41,19 @@ struct TTextLayoutSettings {
     // than left whole and cut.
     bool BreakLongWords = false;
     // Any setting other than the defaults also keeps each line's ink inside
-    // its room: a glyph reaching beyond its advance (a "J" to the left)
-    // narrows its line. The defaults lay out as the view always has, where
-    // such a glyph is clipped.
+    // its room (following the shape: inside the ellipse over the ink's own
+    // height; in the text box: between its left and right edges): a glyph
+    // reaching beyond its advance (a "J" to the left) narrows its line. The
+    // defaults lay out as the view always has, where such a glyph is clipped.
     friend bool operator==(const TTextLayoutSettings&, const TTextLayoutSettings&) = default;
 };
 
 struct TTextLayoutLine {
-    int Start = 0;   // first character (QChar index into TTextLayout::Text)
-    int Length = 0;  // characters, including the spaces it ends with
-    QRectF Rect;     // the line's text as drawn (its natural width, without trailing spaces), view pixels
+    int Start = 0;      // first character (QChar index into TTextLayout::Text)
+    int Length = 0;     // characters, including the spaces it ends with
+    QRectF Rect;        // the line's text as drawn (its natural width, without trailing spaces), view pixels
     qreal Baseline = 0; // y of the baseline, view pixels
-    QRectF Box;      // the room the line was given: its width, and its height from ascent to descent
+    QRectF Box;         // the room the line was given: its width, and its height from ascent to descent
 };
 
 struct TTextLayout {

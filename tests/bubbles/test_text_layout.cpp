@@ -180,7 +180,8 @@ TEST_F(TextLayoutTest, FittingTextIsInkedOnlyInsideItsRoomAsAligned)
                             settings.Align = align;
                             settings.FollowShape = follow;
                             const QRect textBox = TextBoxOfBody(body, margin);
-                            const TTextLayout layout = LayOutText(text, font, body, textBox, shape, margin, settings);
+                            const TTextLayout layout = LayOutText(text, font, body, textBox, shape, margin,
+                                                                  settings);
                             ASSERT_FALSE(layout.Overflow); // the room is ample for these texts
                             const QImage image = drawn(layout, QSize(500, 360), font);
                             ASSERT_GT(inkCount(image), 0);
@@ -199,7 +200,8 @@ TEST_F(TextLayoutTest, FittingTextIsInkedOnlyInsideItsRoomAsAligned)
                                 // As the view has always drawn it: the lines (their advances) lie
                                 // inside, a glyph's overhang (the "J") may reach beyond and is clipped.
                                 for (const TTextLayoutLine& line : layout.Lines)
-                                    EXPECT_TRUE(QRectF(textBox).contains(line.Rect)) << lineText(layout, line).toStdString();
+                                    EXPECT_TRUE(QRectF(textBox).contains(line.Rect))
+                                        << lineText(layout, line).toStdString();
                             } else {
                                 EXPECT_EQ(inkOutside(image, inside), 0);
                             }
@@ -207,7 +209,8 @@ TEST_F(TextLayoutTest, FittingTextIsInkedOnlyInsideItsRoomAsAligned)
                             for (const TTextLayoutLine& line : layout.Lines) {
                                 const qreal left = line.Box.left(), right = line.Box.right();
                                 if (follow)
-                                    EXPECT_NEAR(line.Box.center().x(), cx, 2); // centred but for a glyph's overhang
+                                    EXPECT_NEAR(line.Box.center().x(), cx,
+                                                2); // centred but for a glyph's overhang
                                 else
                                     EXPECT_NEAR(left, textBox.left(), 2);
                                 if (align == TTextAlign::Left)
@@ -263,7 +266,8 @@ TEST_F(TextLayoutTest, MiddleCentresTheBlockInTheTextBox)
     TTextLayoutSettings settings;
     settings.VAlign = TTextVAlign::Middle;
     const TTextLayout top = LayOutText("Hallo\r\nWelt", font, textBox, textBox, TTextShape::Rectangle, 0);
-    const TTextLayout middle = LayOutText("Hallo\r\nWelt", font, textBox, textBox, TTextShape::Rectangle, 0, settings);
+    const TTextLayout middle = LayOutText("Hallo\r\nWelt", font, textBox, textBox, TTextShape::Rectangle, 0,
+                                          settings);
     ASSERT_EQ(middle.Lines.size(), 2u);
     EXPECT_EQ(top.Lines.front().Rect.top(), 10);
     EXPECT_NEAR(middle.Used.center().y(), textBox.top() + textBox.height() / 2.0, 1.0);
@@ -284,7 +288,8 @@ TEST_F(TextLayoutTest, WordsSplitOnlyWhenWiderThanTheLineAndNeverInsideACharacte
         {kGermanParagraph, 160, false},
         {"Donaudampfschifffahrtsgesellschaftskapitänsmütze", 90, true},
         {"Ä̈ö̂ǘßÄ̈ö̂ǘßÄ̈ö̂ǘßÄ̈ö̂ǘß", 30, true}, // letters with combining marks
-        {"👨‍👩‍👧👋🏽🇩🇪👨‍👩‍👧👋🏽🇩🇪👨‍👩‍👧👋🏽🇩🇪", 40, false}, // lines may break between emoji
+        {"👨‍👩‍👧👋🏽🇩🇪👨‍👩‍👧👋🏽🇩🇪👨‍👩‍👧👋🏽🇩🇪",
+         40, false}, // lines may break between emoji
         {"Hallo👋🏽Welt👨‍👩‍👧Grüße", 40, true},
         {"שלוםעולםמהשלומךהיוםהכלבסדר", 50, true},
         {"שלום עולם, מה שלומך היום? הכל בסדר", 110, false},
@@ -353,7 +358,8 @@ TEST_F(TextLayoutTest, OverflowExactlyWhenTextIsCut)
         };
         EXPECT_FALSE(overflows(width, height));
         EXPECT_TRUE(overflows(width, height - 1)); // the last line cut at the bottom
-        EXPECT_TRUE(overflows(width - 1, height)); // a word wraps (or is cut): one line more than there is room for
+        EXPECT_TRUE(
+            overflows(width - 1, height)); // a word wraps (or is cut): one line more than there is room for
         EXPECT_TRUE(overflows(0, height));
     }
     const QRect none(5, 5, 0, 0);
@@ -406,8 +412,10 @@ TEST_F(TextLayoutTest, FitBoxToTextGivesTheSmallestBodyInWhichTheTextFits)
                     EXPECT_FALSE(LayOutText(text, font, body, TextBoxOfBody(body, margin), shape, margin, settings)
                                      .Overflow);
                     const int smaller = body.height() - 3;
-                    const int smallerWidth = static_cast<int>(std::lround(smaller * qreal(body.width()) / body.height()));
-                    const QRect less(centre.x() - smallerWidth / 2, centre.y() - smaller / 2, smallerWidth, smaller);
+                    const int smallerWidth = static_cast<int>(
+                        std::lround(smaller * qreal(body.width()) / body.height()));
+                    const QRect less(centre.x() - smallerWidth / 2, centre.y() - smaller / 2, smallerWidth,
+                                     smaller);
                     EXPECT_TRUE(LayOutText(text, font, less, TextBoxOfBody(less, margin), shape, margin, settings)
                                     .Overflow);
                 }
@@ -456,14 +464,15 @@ TEST_F(TextLayoutTest, FitFontToBoxGivesTheLargestFittingSize)
 TEST_F(TextLayoutTest, LinesWithTallerFallbackLettersDoNotOverlap)
 {
     const QFont font = fontOf("Comic Sans MS", 16);
-    const char* const text = "Grüße 漢字かな שלום und mehr Text: 中文字符 שלום עולם, noch ein paar Wörter und 日本語 zum Schluss.";
+    const char* const text =
+        "Grüße 漢字かな שלום und mehr Text: 中文字符 שלום עולם, noch ein paar Wörter und 日本語 zum Schluss.";
     const QRect body(0, 0, 300, 220);
     const qreal margin = 8;
     TTextLayoutSettings settings;
     settings.FollowShape = true;
     settings.Align = TTextAlign::Centre;
-    const TTextLayout layout = LayOutText(text, font, body, TextBoxOfBody(body, margin), TTextShape::Ellipse, margin,
-                                          settings);
+    const TTextLayout layout = LayOutText(text, font, body, TextBoxOfBody(body, margin), TTextShape::Ellipse,
+                                          margin, settings);
     ASSERT_FALSE(layout.Overflow);
     ASSERT_GE(layout.Lines.size(), 3u);
     const QFontMetricsF metrics(font);
@@ -477,10 +486,11 @@ TEST_F(TextLayoutTest, LinesWithTallerFallbackLettersDoNotOverlap)
     EXPECT_TRUE(taller); // the fallback letters are indeed taller than the font's own
     const QImage image = drawn(layout, QSize(300, 220), font);
     const qreal a = 150 - margin + 0.5, b = 110 - margin + 0.5;
-    EXPECT_EQ(inkOutside(image, [&](qreal x, qreal y) {
-                  const qreal u = (x - 150) / a, v = (y - 110) / b;
-                  return u * u + v * v <= 1;
-              }),
+    EXPECT_EQ(inkOutside(image,
+                         [&](qreal x, qreal y) {
+                             const qreal u = (x - 150) / a, v = (y - 110) / b;
+                             return u * u + v * v <= 1;
+                         }),
               0);
 }
 
@@ -495,10 +505,10 @@ TEST(TextLayoutKinds, ShapeAndAspectFollowTheKind)
         TTextShape shape;
     };
     const std::vector<TCase> cases = {
-        {TBubbleKind::Page, false, TTextShape::Ellipse},    {TBubbleKind::Page, true, TTextShape::Rectangle},
-        {TBubbleKind::Speech, true, TTextShape::Ellipse},   {TBubbleKind::Thought, true, TTextShape::Ellipse},
-        {TBubbleKind::Shout, true, TTextShape::Ellipse},    {TBubbleKind::Whisper, true, TTextShape::Ellipse},
-        {TBubbleKind::Box, false, TTextShape::Rectangle},   {TBubbleKind::Caption, false, TTextShape::Rectangle},
+        {TBubbleKind::Page, false, TTextShape::Ellipse},  {TBubbleKind::Page, true, TTextShape::Rectangle},
+        {TBubbleKind::Speech, true, TTextShape::Ellipse}, {TBubbleKind::Thought, true, TTextShape::Ellipse},
+        {TBubbleKind::Shout, true, TTextShape::Ellipse},  {TBubbleKind::Whisper, true, TTextShape::Ellipse},
+        {TBubbleKind::Box, false, TTextShape::Rectangle}, {TBubbleKind::Caption, false, TTextShape::Rectangle},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(int(c.kind));
