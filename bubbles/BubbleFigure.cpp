@@ -1,7 +1,12 @@
 #include "BubbleFigure.h"
 
+#include "BubbleOutline.h"
+
 #include <QHashFunctions>
+#include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +20,7 @@
 namespace {
 
 // Corner ellipse of a rounded body: 20 x 20 view pixels at every zoom.
-constexpr qreal kCornerRadius = 10.0;
+constexpr qreal kCornerRadius = kFigureCornerRadius;
 
 // The box spanned by two corners, whichever way round, shifted.
 QRectF spannedBox(const TViewBox& box, TViewPoint offset)
@@ -169,6 +174,110 @@ void drawThinBody(QPainter& painter, const TThinBody& body, std::int64_t left, s
     flush(lastRow);
 }
 
+// A figure of any other kind is drawn as one area: body and tails joined, so
+// that its edge is the one outline, with no seam where a tail meets the body.
+// With a one-pixel pen the area is the set of pixels whose centres lie in it,
+// its outline every pixel of the set with a neighbour outside it (left,
+// right, above or below) and its inside the rest, as for a thin body: the
+// outline is closed at every zoom. A dashed outline keeps the pixels of that
+// outline that a dashed line along the edge, three pixels wide, crosses;
+// the others show the inside colour.
+constexpr std::int64_t kLargestThinArea = std::int64_t(16) * 1024 * 1024;
+
+// Dashes and gaps of a dashed outline, in pen widths.
+const QList<qreal>& dashPattern()
+{
+    static const QList<qreal> pattern = {3.0, 2.0};
+    return pattern;
+}
+
+bool drawThinArea(QPainter& painter, const QPainterPath& area, const TFigureBounds& bounds, const QColor& outline,
+                  const QColor& inside, bool dashed)
+{
+    const std::optional<QRect> paintable = paintableArea(painter);
+    if (!paintable)
+        return false;
+    const std::int64_t left = std::max<std::int64_t>(bounds.Left, paintable->left());
+    const std::int64_t top = std::max<std::int64_t>(bounds.Top, paintable->top());
+    const std::int64_t right = std::min<std::int64_t>(bounds.Right, std::int64_t(paintable->right()) + 1);
+    const std::int64_t bottom = std::min<std::int64_t>(bounds.Bottom, std::int64_t(paintable->bottom()) + 1);
+    if (left >= right || top >= bottom)
+        return true; // nothing of it can show
+    if ((right - left + 2) * (bottom - top + 2) > kLargestThinArea)
+        return false;
+    // The pixels of the rectangle and one more on every side (to tell the
+    // outline), with (left - 1, top - 1) at (0, 0).
+    const int width = static_cast<int>(right - left + 2), height = static_cast<int>(bottom - top + 2);
+    const auto rendered = [&](const QPen& pen, const QBrush& brush) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(qreal(1 - left), qreal(1 - top));
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.drawPath(area);
+        return image;
+    };
+    const QImage set = rendered(Qt::NoPen, Qt::white);
+    if (set.isNull())
+        return false;
+    QImage dashes;
+    if (dashed) {
+        QPen line(Qt::white, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        line.setDashPattern({dashPattern()[0] * 5.0 / 9.0, dashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
+        dashes = rendered(line, Qt::NoBrush);
+    }
+    const auto in = [&](int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(set.constScanLine(y))[x] != 0;
+    };
+    for (int y = 1; y < height - 1; ++y) {
+        // Runs of outline (1) and inside (2) along the row.
+        int runStart = 1, runKind = 0;
+        const auto flush = [&](int end) {
+            if (runKind != 0)
+                fillPixels(painter, QRect(INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX), left - 1 + runStart,
+                           left - 1 + end - 1, top - 1 + y, top - 1 + y, runKind == 1 ? outline : inside);
+        };
+        for (int x = 1; x < width - 1; ++x) {
+            int kind = 0;
+            if (in(x, y)) {
+                const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+                kind = edge && (!dashed || reinterpret_cast<const std::uint32_t*>(dashes.constScanLine(y))[x] != 0)
+                           ? 1
+                           : 2;
+            }
+            if (kind != runKind) {
+                flush(x);
+                runStart = x;
+                runKind = kind;
+            }
+        }
+        flush(width - 1);
+    }
+    return true;
+}
+
+void drawJoinedFigure(QPainter& painter, const TBubbleFigure& f)
+{
+    const QPainterPath area = FigureOutlinePath(f);
+    const QColor pen = QColor::fromRgba(f.Pen);
+    const QColor brush = QColor::fromRgba(f.Brush);
+    const bool dashed = f.Dashed != 0;
+    if (f.PenWidth <= 1 && drawThinArea(painter, area, BubbleFigureBounds(f), pen, f.Pen == f.Brush ? pen : brush,
+                                        dashed))
+        return;
+    QPen outline(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap,
+                 f.Shape == TBodyShape::Rect ? Qt::MiterJoin : Qt::RoundJoin);
+    if (dashed) {
+        outline.setCapStyle(Qt::FlatCap);
+        outline.setDashPattern(dashPattern());
+    }
+    painter.setPen(outline);
+    painter.setBrush(brush);
+    painter.drawPath(area);
+}
+
 } // namespace
 
 static_assert(std::has_unique_object_representations_v<TBubbleFigure>,
@@ -187,6 +296,55 @@ TBubbleFigure BubbleFigureOf(const TBubbleGeometry& g, bool RoundRect, QRgb Pen,
             Pen,        Brush,  Offset};
 }
 
+TBubbleFigure BubbleFigureOf(const TBubbleGeometry& g, const TLookGeometry& Look, bool RoundRect, QRgb Pen,
+                             QRgb Brush, TViewPoint Offset)
+{
+    TBubbleFigure f = BubbleFigureOf(g, RoundRect, Pen, Brush, Offset);
+    switch (Look.Kind) {
+    case TBubbleKind::Page:
+        break;
+    case TBubbleKind::Speech:
+    case TBubbleKind::Whisper:
+        f.Shape = TBodyShape::Ellipse;
+        break;
+    case TBubbleKind::Box:
+        f.Shape = TBodyShape::RoundRect;
+        break;
+    case TBubbleKind::Thought:
+        f.Shape = TBodyShape::Cloud;
+        break;
+    case TBubbleKind::Shout:
+        f.Shape = TBodyShape::Burst;
+        break;
+    case TBubbleKind::Caption:
+        f.Shape = TBodyShape::Rect;
+        break;
+    }
+    f.Dashed = Look.Kind == TBubbleKind::Whisper ? 1 : 0;
+    f.Lobes = Look.Lobes;
+    if (f.Shape == TBodyShape::Rect) {
+        // No tail: the own tail's points rest on the centre.
+        f.Tip = f.Base1 = f.Base2 = g.Centre;
+        return f;
+    }
+    f.Bow = Look.OwnBow;
+    f.TailCount = std::clamp(Look.FurtherCount, 0, kMaxFurtherTails);
+    for (int i = 0; i < f.TailCount; ++i)
+        f.Tails[i] = Look.Further[i];
+    return f;
+}
+
+bool IsClassicFigure(const TBubbleFigure& f)
+{
+    if ((f.Shape != TBodyShape::Ellipse && f.Shape != TBodyShape::RoundRect) || f.Dashed != 0 || f.Bow != 0)
+        return false;
+    for (int i = 0; i < f.TailCount; ++i) {
+        if (f.Tails[i].Bow != 0)
+            return false;
+    }
+    return true;
+}
+
 // In one colour (the shadow) a body with a wide pen is stroked and filled in
 // that colour, so that it covers exactly the pixels of the body drawn in two:
 // a shape grown by half the pen and filled would be cheaper, but the outer
@@ -195,6 +353,10 @@ TBubbleFigure BubbleFigureOf(const TBubbleGeometry& g, bool RoundRect, QRgb Pen,
 // pixels in one colour; and the covering shape would change nothing.
 void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
 {
+    if (!IsClassicFigure(f)) {
+        drawJoinedFigure(Painter, f);
+        return;
+    }
     const bool roundRect = f.Shape == TBodyShape::RoundRect;
     const QColor pen = QColor::fromRgba(f.Pen);
     const QColor brush = QColor::fromRgba(f.Brush);
@@ -233,12 +395,15 @@ void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
         drawShape(Painter, roundRect, spannedBox(f.Box, f.Offset));
     }
 
-    // The tail is one closed path, stroked and filled in one operation.
+    // Each tail is one closed path, stroked and filled in one operation.
     Painter.setPen(QPen(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     Painter.setBrush(brush);
     const auto moved = [&f](TViewPoint p) { return QPointF(qreal(p.X) + f.Offset.X, qreal(p.Y) + f.Offset.Y); };
-    const QPointF tail[] = {moved(f.Base1), moved(f.Tip), moved(f.Base2)};
-    Painter.drawPolygon(tail, 3);
+    for (int i = 0; i < FigureTailCount(f); ++i) {
+        const TTailGeometry t = FigureTail(f, i);
+        const QPointF tail[] = {moved(t.Base1), moved(t.Tip), moved(t.Base2)};
+        Painter.drawPolygon(tail, 3);
+    }
 
     // The covering shape hides the part of the tail inside the body, so that
     // body and tail show one outline. Under a one-pixel outline it is the
@@ -262,14 +427,30 @@ TFigureBounds BubbleFigureBounds(const TBubbleFigure& f)
     // Every shape lies within the body's box and the tail's corners; a wide
     // pen reaches half its width beyond them, its round caps and joins no
     // farther. Two pixels more cover the rasterizer's rounding.
+    const std::int64_t ox = f.Offset.X, oy = f.Offset.Y;
+    if (!IsClassicFigure(f)) {
+        // The parts' curves lie within their control points; a square
+        // corner's mitre reaches farther than half the pen, less than all
+        // of it.
+        const QRectF parts = FigureReach(f);
+        const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) + 3;
+        const auto down = [](qreal v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -4e15, 4e15))); };
+        return {down(parts.left()) - reach, down(parts.top()) - reach, down(parts.right()) + reach + 1,
+                down(parts.bottom()) + reach + 1};
+    }
     const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) / 2 + 3;
     std::int64_t left = f.Box.Left, right = f.Box.Left, top = f.Box.Top, bottom = f.Box.Top;
-    for (const TViewPoint p : {TViewPoint{f.Box.Right, f.Box.Bottom}, f.Tip, f.Base1, f.Base2}) {
+    const auto take = [&](TViewPoint p) {
         left = std::min<std::int64_t>(left, p.X);
         right = std::max<std::int64_t>(right, p.X);
         top = std::min<std::int64_t>(top, p.Y);
         bottom = std::max<std::int64_t>(bottom, p.Y);
+    };
+    for (const TViewPoint p : {TViewPoint{f.Box.Right, f.Box.Bottom}, f.Tip, f.Base1, f.Base2})
+        take(p);
+    for (int i = 0; i < f.TailCount; ++i) {
+        for (const TViewPoint p : {f.Tails[i].Tip, f.Tails[i].Base1, f.Tails[i].Base2})
+            take(p);
     }
-    const std::int64_t ox = f.Offset.X, oy = f.Offset.Y;
     return {left + ox - reach, top + oy - reach, right + ox + reach + 1, bottom + oy + reach + 1};
 }

@@ -13,8 +13,11 @@
 
 class QPainter;
 
-// Whether a body is an ellipse or a rectangle with rounded corners.
-enum class TBodyShape : std::int32_t { Ellipse, RoundRect };
+// The body's shape: an ellipse, a rectangle with rounded corners, one with
+// square corners, a cloud of arcs round the ellipse, or a burst of spikes
+// round it. A cloud's tails are trails of small ellipses; a rectangle with
+// square corners has none.
+enum class TBodyShape : std::int32_t { Ellipse, RoundRect, Rect, Cloud, Burst };
 
 // Everything DrawBubbleFigure reads, and nothing else: two figures that are
 // equal draw the same pixels. Being the whole input of the drawing, it is
@@ -31,6 +34,12 @@ struct TBubbleFigure {
     QRgb Pen = 0;               // 0xAARRGGBB
     QRgb Brush = 0;
     TViewPoint Offset;          // every corner above is moved by this
+    // What a bubble's own look adds; all 0 for a bubble without one.
+    std::int32_t Bow = 0;       // the bend of the tail above (Tip, Base1, Base2)
+    std::int32_t Dashed = 0;    // 1: the outline is dashed
+    std::int32_t Lobes = 0;     // the arcs of a cloud, the spikes of a burst
+    std::int32_t TailCount = 0; // further tails, the first TailCount of Tails; the rest stay 0
+    TTailGeometry Tails[kMaxFurtherTails] = {}; // moved by Offset too
     friend bool operator==(const TBubbleFigure&, const TBubbleFigure&) = default;
 };
 // The hash reads the members' bytes, so it covers every member there is;
@@ -43,6 +52,15 @@ std::size_t qHash(const TBubbleFigure& Figure, std::size_t Seed = 0) noexcept;
 // distance both ways).
 TBubbleFigure BubbleFigureOf(const TBubbleGeometry& Geometry, bool RoundRect, QRgb Pen, QRgb Brush,
                              TViewPoint Offset = {});
+// The same for a bubble with a look of its own: its kind (a bubble of the
+// page's kind follows RoundRect) and all its tails. A plain look gives the
+// figure above.
+TBubbleFigure BubbleFigureOf(const TBubbleGeometry& Geometry, const TLookGeometry& Look, bool RoundRect, QRgb Pen,
+                             QRgb Brush, TViewPoint Offset = {});
+
+// Whether the figure is drawn as every bubble was before looks: an ellipse
+// or rounded rectangle with a solid outline and straight tails.
+bool IsClassicFigure(const TBubbleFigure& Figure);
 
 // Draws the figure. A rounded body has corner ellipses of 20 x 20 view
 // pixels. Draws without anti-aliasing as the painter is set; the painter's

@@ -29,7 +29,55 @@ std::int32_t zoomed(std::int32_t value, std::int32_t zoom)
     return clamp32(ZoomScale(value, zoom));
 }
 
+// Ramanujan's approximation of an ellipse's circumference.
+double circumference(double a, double b)
+{
+    const double h = (a + b) > 0 ? (a - b) * (a - b) / ((a + b) * (a + b)) : 0.0;
+    return 3.141592653589793 * (a + b) * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
+}
+
 } // namespace
+
+TTailGeometry TailGeometryOf(TViewPoint Centre, TViewPoint Tip, std::int32_t Pfeil, std::int32_t Bow)
+{
+    // The centre fits in 32 bits, so the differences fit in 64.
+    const std::int64_t cx = Centre.X, cy = Centre.Y;
+    const double dx = static_cast<double>(Tip.X - cx);
+    const double dy = static_cast<double>(Tip.Y - cy);
+    return {{truncate32(cx + Pfeil * dy / 100.0), truncate32(cy - Pfeil * dx / 100.0)},
+            Tip,
+            {truncate32(cx - Pfeil * dy / 100.0), truncate32(cy + Pfeil * dx / 100.0)},
+            Bow};
+}
+
+TLookGeometry ComputeLookGeometry(const TBubble& Bubble, const TBubbleGeometry& Geometry, const TBubbleLook& Look,
+                                  std::int32_t Zoom, std::int32_t Pfeil)
+{
+    TLookGeometry look;
+    look.Kind = Look.Kind;
+    look.OwnBow = zoomed(Look.Bow, Zoom);
+    if (Look.Kind == TBubbleKind::Thought || Look.Kind == TBubbleKind::Shout) {
+        // As many arcs or spikes as the box's size in picture pixels asks
+        // for, so that the figure looks the same at every zoom.
+        const double around = circumference(std::abs(double(Bubble.Right) - Bubble.Left) / 2,
+                                            std::abs(double(Bubble.Bottom) - Bubble.Top) / 2);
+        look.Lobes = Look.Kind == TBubbleKind::Thought
+                         ? static_cast<std::int32_t>(std::clamp(std::lround(around / 45.0), 8L, 16L))
+                         : static_cast<std::int32_t>(std::clamp(std::lround(around / 28.0), 12L, 24L));
+    }
+    if (Look.Kind == TBubbleKind::Caption)
+        return look; // no tails at all
+    const std::int64_t pictureX = std::int64_t(Bubble.Left) + (std::int64_t(Bubble.Right) - Bubble.Left) / 2;
+    const std::int64_t pictureY = std::int64_t(Bubble.Top) + (std::int64_t(Bubble.Bottom) - Bubble.Top) / 2;
+    for (const TTail& tail : Look.Tails) {
+        if (look.FurtherCount == kMaxFurtherTails)
+            break;
+        const TViewPoint tip{clamp32(ZoomScale(pictureX + tail.TipX, Zoom)),
+                             clamp32(ZoomScale(pictureY + tail.TipY, Zoom))};
+        look.Further[look.FurtherCount++] = TailGeometryOf(Geometry.Centre, tip, Pfeil, zoomed(tail.Bow, Zoom));
+    }
+    return look;
+}
 
 TBubbleGeometry ComputeBubbleGeometry(const TBubble& Bubble, std::int32_t Zoom, std::int32_t PenW,
                                       std::int32_t Pfeil, std::int32_t Rand,
@@ -52,10 +100,9 @@ TBubbleGeometry ComputeBubbleGeometry(const TBubble& Bubble, std::int32_t Zoom, 
     const std::int64_t cy = T + (B - T) / 2;
     g.Centre = {clamp32(cx), clamp32(cy)};
 
-    const double dx = static_cast<double>(g.Tip.X - cx);
-    const double dy = static_cast<double>(g.Tip.Y - cy);
-    g.Base1 = {truncate32(cx + Pfeil * dy / 100.0), truncate32(cy - Pfeil * dx / 100.0)};
-    g.Base2 = {truncate32(cx - Pfeil * dy / 100.0), truncate32(cy + Pfeil * dx / 100.0)};
+    const TTailGeometry tail = TailGeometryOf(g.Centre, g.Tip, Pfeil);
+    g.Base1 = tail.Base1;
+    g.Base2 = tail.Base2;
 
     const std::int64_t h = g.HalfPen;
     g.Inset = {clamp32(std::min(L, R) + h), clamp32(std::min(T, B) + h), clamp32(std::max(L, R) - h),

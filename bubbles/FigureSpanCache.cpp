@@ -41,6 +41,11 @@ TBubbleFigure atOwnCorner(const TBubbleFigure& f, const TFigureBounds& bounds)
     own.Tip = point(f.Tip);
     own.Base1 = point(f.Base1);
     own.Base2 = point(f.Base2);
+    for (int i = 0; i < f.TailCount; ++i) {
+        own.Tails[i].Base1 = point(f.Tails[i].Base1);
+        own.Tails[i].Tip = point(f.Tails[i].Tip);
+        own.Tails[i].Base2 = point(f.Tails[i].Base2);
+    }
     own.Offset = {};
     return own;
 }
