@@ -38,6 +38,12 @@ double circumference(double a, double b)
 
 } // namespace
 
+const TBubbleLook& LookOf(std::span<const TBubbleLook> Looks, std::size_t Index)
+{
+    static const TBubbleLook plain;
+    return Index < Looks.size() ? Looks[Index] : plain;
+}
+
 TTailGeometry TailGeometryOf(TViewPoint Centre, TViewPoint Tip, std::int32_t Pfeil, std::int32_t Bow)
 {
     // The centre fits in 32 bits, so the differences fit in 64.

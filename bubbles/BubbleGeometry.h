@@ -4,7 +4,9 @@
 #include "TBubble.h"
 #include "TBubbleLook.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct TViewPoint {
     std::int32_t X = 0;
@@ -66,6 +68,10 @@ struct TLookGeometry {
 // out.
 TLookGeometry ComputeLookGeometry(const TBubble& Bubble, const TBubbleGeometry& Geometry, const TBubbleLook& Look,
                                   std::int32_t Zoom, std::int32_t Pfeil);
+
+// The look of bubble Index among Looks, one per bubble: plain where Looks
+// holds none for it (an empty span: every bubble plain).
+const TBubbleLook& LookOf(std::span<const TBubbleLook> Looks, std::size_t Index);
 
 // Derives the geometry of one bubble at the zoom (percent). PenW, Pfeil (tail
 // width in percent) and Rand (text margin) are the option values in picture

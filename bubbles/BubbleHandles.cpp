@@ -69,7 +69,7 @@ void DrawBubbleHandles(QPainter& Painter, const TBubbleHandles& Handles)
 }
 
 TGrab GrabAt(const TDynaArray& List, int Selected, const TViewOptions& Options, std::int32_t PenWidth,
-             TViewPoint Point)
+             TViewPoint Point, std::span<const TBubbleLook> Looks)
 {
     if (Selected >= 0 && Selected < BubbleCount(List)) {
         const TBubbleHandles handles = HandlesOf(BubbleAt(List, Selected), Options.Zoom);
@@ -81,7 +81,7 @@ TGrab GrabAt(const TDynaArray& List, int Selected, const TViewOptions& Options, 
                 return {TGrabKind::Corner, Selected, corner};
         }
     }
-    const int index = TopmostBubbleAt(List, Options, PenWidth, Point);
+    const int index = TopmostBubbleAt(List, Options, PenWidth, Point, Looks);
     if (index < 0)
         return {};
     return {TGrabKind::Body, index};

@@ -5,12 +5,14 @@
 // a distance in picture pixels makes of the bubble.
 #include "BubbleGeometry.h"
 #include "BubbleList.h"
+#include "TBubbleLook.h"
 
 #include <QColor>
 #include <Qt>
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class QPainter;
 class TDynaArray;
@@ -49,9 +51,10 @@ struct TGrab {
 
 // What a press at the view point takes: first the handles of the selected
 // bubble (Selected, -1 for none): the tip, then the corners; then the
-// topmost bubble under the point; otherwise nothing.
+// topmost bubble under the point, by its own shape (Looks: one look per
+// bubble, empty for all plain); otherwise nothing.
 TGrab GrabAt(const TDynaArray& List, int Selected, const TViewOptions& Options, std::int32_t PenWidth,
-             TViewPoint Point);
+             TViewPoint Point, std::span<const TBubbleLook> Looks = {});
 
 // The bubble after its grabbed part was dragged by (Dx, Dy) picture pixels
 // from Original: the body moves the whole bubble, a corner moves that corner

@@ -1,10 +1,13 @@
 #include "BubbleHitTest.h"
 
 #include "BubbleList.h"
+#include "BubbleOutline.h"
 #include "ViewComposer.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <QPolygonF>
 
 namespace {
 
@@ -63,36 +66,89 @@ bool inBody(TPointF p, const TViewBox& box, bool roundRect, double reach)
     return u * u + v * v <= 1.0;
 }
 
+// Whether p lies in the area or within reach of its edge.
+bool nearArea(TPointF p, const QPainterPath& area, double reach)
+{
+    if (area.isEmpty())
+        return false;
+    const QRectF bounds = area.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    if (!bounds.contains(p.X, p.Y))
+        return false;
+    if (area.contains(QPointF(p.X, p.Y)))
+        return true;
+    for (const QPolygonF& polygon : area.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            if (distanceToSegment(p, {a.x(), a.y()}, {b.x(), b.y()}) <= reach)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-bool BubbleCovers(const TBubbleGeometry& g, bool RoundRect, std::int32_t X, std::int32_t Y)
+bool BubbleCovers(const TBubbleFigure& f, std::int32_t X, std::int32_t Y)
 {
     // A pixel is taken at its centre. The outline lies centred on the shape's
     // edge; one pixel more takes in the pixels the rasterizer rounds outward.
-    const TPointF p{X + 0.5, Y + 0.5};
-    const double reach = std::max(g.PenWidth, 1) / 2.0 + 1.0;
-    if (inBody(p, g.Box, RoundRect, reach))
+    const TPointF p{X + 0.5 - f.Offset.X, Y + 0.5 - f.Offset.Y};
+    const double reach = std::max(f.PenWidth, 1) / 2.0 + 1.0;
+    if (IsClassicFigure(f)) {
+        if (inBody(p, f.Box, f.Shape == TBodyShape::RoundRect, reach))
+            return true;
+        for (int i = 0; i < FigureTailCount(f); ++i) {
+            const TTailGeometry t = FigureTail(f, i);
+            const TPointF base1{double(t.Base1.X), double(t.Base1.Y)};
+            const TPointF tip{double(t.Tip.X), double(t.Tip.Y)};
+            const TPointF base2{double(t.Base2.X), double(t.Base2.Y)};
+            if (inTriangle(p, base1, tip, base2) || distanceToSegment(p, base1, tip) <= reach
+                || distanceToSegment(p, tip, base2) <= reach || distanceToSegment(p, base2, base1) <= reach)
+                return true;
+        }
+        return false;
+    }
+    const TFigureBounds bounds = BubbleFigureBounds(f);
+    if (X < bounds.Left || X >= bounds.Right || Y < bounds.Top || Y >= bounds.Bottom)
+        return false;
+    // A square corner's outline is mitred: the box grown by the reach on
+    // every side, corners and all.
+    if (f.Shape == TBodyShape::Rect) {
+        const double left = std::min(f.Box.Left, f.Box.Right) - reach, right = std::max(f.Box.Left, f.Box.Right) + reach;
+        const double top = std::min(f.Box.Top, f.Box.Bottom) - reach, bottom = std::max(f.Box.Top, f.Box.Bottom) + reach;
+        return p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom;
+    }
+    TBubbleFigure unmoved = f;
+    unmoved.Offset = {};
+    if (nearArea(p, FigureBodyPath(unmoved), reach))
         return true;
-    const TPointF base1{double(g.Base1.X), double(g.Base1.Y)};
-    const TPointF tip{double(g.Tip.X), double(g.Tip.Y)};
-    const TPointF base2{double(g.Base2.X), double(g.Base2.Y)};
-    if (inTriangle(p, base1, tip, base2))
-        return true;
-    return distanceToSegment(p, base1, tip) <= reach || distanceToSegment(p, tip, base2) <= reach
-           || distanceToSegment(p, base2, base1) <= reach;
+    for (int i = 0; i < FigureTailCount(unmoved); ++i) {
+        if (nearArea(p, FigureTailPath(unmoved, i), reach))
+            return true;
+    }
+    return false;
 }
 
-int TopmostBubbleAt(const TDynaArray& List, const TViewOptions& Options, std::int32_t PenWidth, TViewPoint Point)
+bool BubbleCovers(const TBubbleGeometry& g, bool RoundRect, std::int32_t X, std::int32_t Y)
+{
+    return BubbleCovers(BubbleFigureOf(g, RoundRect, 0, 0), X, Y);
+}
+
+int TopmostBubbleAt(const TDynaArray& List, const TViewOptions& Options, std::int32_t PenWidth, TViewPoint Point,
+                    std::span<const TBubbleLook> Looks)
 {
     // The pen width that a negative scaled width keeps is the one before it
     // in the walk; the walk is followed from the first bubble.
     int found = -1;
     std::int32_t pen = PenWidth;
     for (int i = 0; i < BubbleCount(List); ++i) {
+        const TBubble& bubble = BubbleAt(List, i);
         const TBubbleGeometry g =
-            ComputeBubbleGeometry(BubbleAt(List, i), Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, pen);
+            ComputeBubbleGeometry(bubble, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, pen);
         pen = g.PenWidth;
-        if (BubbleCovers(g, Options.RoundRect, Point.X, Point.Y))
+        const TLookGeometry look =
+            ComputeLookGeometry(bubble, g, LookOf(Looks, static_cast<std::size_t>(i)), Options.Zoom, Options.Pfeil);
+        if (BubbleCovers(BubbleFigureOf(g, look, Options.RoundRect, 0, 0), Point.X, Point.Y))
             found = i;
     }
     return found;

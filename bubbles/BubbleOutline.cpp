@@ -42,7 +42,7 @@ qreal length(QPointF v)
 // A cloud: arcs bulging outward between points spaced evenly round the
 // ellipse, meeting in notches. Each arc is a cubic curve whose control
 // points lie outward of its ends and a little apart, so that it rises about
-// 0.4 of its chord.
+// 0.37 of its chord.
 QPainterPath cloudPath(const QRectF& box, int lobes)
 {
     QPainterPath path;
@@ -62,7 +62,7 @@ QPainterPath cloudPath(const QRectF& box, int lobes)
         QPointF outward(along.y(), -along.x());
         if (QPointF::dotProduct(outward, (from + to) / 2 - centre) < 0)
             outward = -outward;
-        path.cubicTo(from + outward * (0.55 * c) - along * (0.18 * c), to + outward * (0.55 * c) + along * (0.18 * c),
+        path.cubicTo(from + outward * (0.55 * c) + along * (0.12 * c), to + outward * (0.55 * c) - along * (0.12 * c),
                      to);
         from = to;
     }
@@ -122,7 +122,7 @@ QPointF quadAt(QPointF a, QPointF c, QPointF b, qreal t)
 // of the tail it stands for.
 qreal largestTrailRadius(qreal total, qreal halfBase)
 {
-    return std::max<qreal>(1.5, std::min(0.17 * total, 0.8 * halfBase + 2));
+    return std::max<qreal>(1.5, std::min(0.11 * total, 0.7 * halfBase + 2));
 }
 
 // The trail of a cloud's tail: three to five ellipses along the tail's
@@ -162,19 +162,32 @@ void addTrail(QPainterPath& path, const TBubbleFigure& f, const TTailGeometry& t
     const int count = total > 160 ? 5 : total > 80 ? 4 : 3;
     const qreal halfBase = length(moved(f, tail.Base1) - moved(f, tail.Base2)) / 2;
     const qreal largest = largestTrailRadius(total, halfBase);
+    // Along the line each ellipse takes at most its width; the gaps between
+    // them (and before the first) share what is left, each wider than the
+    // pen, so that the outlines stay apart: the ellipses shrink to make room.
     std::array<qreal, 5> radii{};
-    qreal diameters = 0;
+    qreal taken = 0;
     for (int j = 0; j < count; ++j) {
         radii[static_cast<std::size_t>(j)] = largest * (1 - 0.55 * j / (count - 1));
-        diameters += 2 * radii[static_cast<std::size_t>(j)];
+        taken += 2 * kTrailAspect * radii[static_cast<std::size_t>(j)];
     }
-    const qreal gap = std::max<qreal>(0, (total - diameters) / count);
+    const qreal leastGap = std::max(f.PenWidth, 1) + 2.0;
+    // The first keeps farther clear of the body, whose arcs bulge beside it.
+    const qreal firstGap = leastGap + largest;
+    const qreal room = total - (count - 1) * leastGap - firstGap;
+    if (room < taken) {
+        const qreal scale = std::max<qreal>(room, 0.3 * taken) / taken;
+        for (qreal& r : radii)
+            r *= scale;
+        taken *= scale;
+    }
+    const qreal gap = std::max<qreal>(leastGap, (total - taken - firstGap) / (count - 1));
     qreal s = 0;
     for (int j = 0; j < count; ++j) {
         const qreal r = radii[static_cast<std::size_t>(j)];
-        s += gap + r;
-        path.addEllipse(pointAt(std::min(s, total - r)), kTrailAspect * r, r);
-        s += r;
+        s += (j == 0 ? firstGap : gap) + kTrailAspect * r;
+        path.addEllipse(pointAt(std::min(s, total - kTrailAspect * r)), kTrailAspect * r, r);
+        s += kTrailAspect * r;
     }
 }
 
@@ -233,6 +246,7 @@ QPainterPath FigureTailPath(const TBubbleFigure& f, int Index)
 {
     const TTailGeometry tail = FigureTail(f, Index);
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill); // ellipses of a trail that touch add up
     if (f.Shape == TBodyShape::Cloud) {
         addTrail(path, f, tail, FigureBodyPath(f));
         return path;
@@ -277,7 +291,7 @@ QRectF FigureReach(const TBubbleFigure& f)
         return FigurePartsPath(f).controlPointRect();
     // A trail lies along its middle line, which lies within the triangle of
     // the curve's ends and control point, no farther off it than its
-    // largest ellipse reaches (at most 0.17 of the tail's whole length).
+    // largest ellipse reaches (at most 0.11 of the tail's whole length).
     QRectF reach = FigureBodyPath(f).controlPointRect();
     for (int i = 0; i < FigureTailCount(f); ++i) {
         const TTailGeometry tail = FigureTail(f, i);

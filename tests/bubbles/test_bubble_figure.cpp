@@ -15,6 +15,7 @@
 //     wholly under the figure.
 #include "BubbleFigure.h"
 #include "BubbleGeometry.h"
+#include "TBubbleLook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +50,22 @@ struct TFault {
 };
 
 // Draws the coloured figure over its shadow at no distance, on the picture
-// colour, and checks it: the figure hides its shadow whole.
+// colour, and checks it: the figure hides its shadow whole. `make` gives the
+// figure in a pen and brush colour, moved. A dashed outline is closed by its
+// fill, not by its pen: outside is then what the picture reaches. Outline
+// pixels count as inner lines when no outside pixel lies within `depth`.
+using TMakeFigure = std::function<TBubbleFigure(QRgb Pen, QRgb Brush, TViewPoint Offset)>;
+TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed = false, int depth = 3);
+
 TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
 {
-    const TFigureBounds bounds = BubbleFigureBounds(BubbleFigureOf(g, round, kPen, kBrush));
+    return checkFigures([&](QRgb pen, QRgb brush, TViewPoint offset) { return BubbleFigureOf(g, round, pen, brush, offset); },
+                        thin);
+}
+
+TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed, int depth)
+{
+    const TFigureBounds bounds = BubbleFigureBounds(make(kPen, kBrush, {}));
     // Two pixels of picture around the bounds, so the border is outside.
     const int left = static_cast<int>(bounds.Left) - 2;
     const int top = static_cast<int>(bounds.Top) - 2;
@@ -60,9 +76,10 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        DrawBubbleFigure(painter, BubbleFigureOf(g, round, kShadow, kShadow, {-left, -top}));
-        DrawBubbleFigure(painter, BubbleFigureOf(g, round, kPen, kBrush, {-left, -top}));
+        DrawBubbleFigure(painter, make(kShadow, kShadow, {-left, -top}));
+        DrawBubbleFigure(painter, make(kPen, kBrush, {-left, -top}));
     }
+    if (const char* dump = std::getenv("KIND_DUMP")) { static int n = 0; image.save(QString("%1/%2.png").arg(dump).arg(n++)); }
     std::vector<QRgb> pixels(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -74,7 +91,7 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
     std::vector<std::uint8_t> outside(pixels.size(), 0);
     std::vector<std::size_t> stack;
     const auto reach = [&](std::size_t i) {
-        if (!outside[i] && pixels[i] != kPen) {
+        if (!outside[i] && (dashed ? pixels[i] == kPicture : pixels[i] != kPen)) {
             outside[i] = 1;
             stack.push_back(i);
         }
@@ -104,8 +121,8 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
     // Outline pixels lie up to three deep where the tail's outline meets or
     // runs along the body's; a line left inside the body lies deeper.
     const auto nearOutside = [&](int x, int y) {
-        for (int ny = std::max(y - 3, 0); ny <= std::min(y + 3, height - 1); ++ny)
-            for (int nx = std::max(x - 3, 0); nx <= std::min(x + 3, width - 1); ++nx)
+        for (int ny = std::max(y - depth, 0); ny <= std::min(y + depth, height - 1); ++ny)
+            for (int nx = std::max(x - depth, 0); nx <= std::min(x + depth, width - 1); ++nx)
                 if (outside[static_cast<std::size_t>(ny) * width + nx] != 0)
                     return true;
         return false;
@@ -122,8 +139,10 @@ TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
                 ++fault.Outside;
             else if (!out && p != kPen && p != kBrush)
                 ++fault.Holes;
-            if (thin && p == kPen && !nearOutside(x, y))
+            if (thin && p == kPen && !nearOutside(x, y)) {
                 ++fault.Inner;
+                if (std::getenv("KIND_DUMP") && fault.Inner < 3) std::printf("inner at %d,%d\n", x, y);
+            }
         }
     }
     return fault;
@@ -326,6 +345,292 @@ TEST(BubbleFigure, HugeThinBodyShowsItsEdgeWhereItCrossesTheView)
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// ------------------------------------------------------------ the kinds
+
+// A bubble of 100 x 60 picture pixels with its own tip to the lower right,
+// in each kind, with its own tail straight or bent and further tails.
+const TBubble kKindBubble{40, 30, 140, 90, 190, 130, nullptr};
+
+struct TKindCase {
+    const char* Name;
+    TBubbleKind Kind;
+    int Bow;                 // the own tail's
+    std::vector<TTail> Tails; // further tails
+    int Pfeil;
+};
+
+const TKindCase kKindCases[] = {
+    {"Speech", TBubbleKind::Speech, 0, {}, 20},
+    {"SpeechBentAndFurther", TBubbleKind::Speech, 30, {{-95, 55, -20}}, 25},
+    {"BoxTwoStraightTails", TBubbleKind::Box, 0, {{-95, 55, 0}}, 25},
+    {"Thought", TBubbleKind::Thought, 0, {}, 20},
+    {"ThoughtBentTwoTrails", TBubbleKind::Thought, 25, {{-80, -45, -20}}, 20},
+    {"Shout", TBubbleKind::Shout, 0, {}, 20},
+    {"ShoutThreeTailsBent", TBubbleKind::Shout, 20, {{-95, 55, 0}, {70, -75, -15}}, 30},
+    {"Whisper", TBubbleKind::Whisper, 0, {{-95, 55, 10}}, 25},
+    {"Caption", TBubbleKind::Caption, 0, {{-95, 55, 0}}, 20},
+    {"PageWideBentTails", TBubbleKind::Page, -30, {{-95, 55, 25}, {0, -90, 0}}, 30},
+};
+
+TBubbleLook lookOf(const TKindCase& c)
+{
+    TBubbleLook look;
+    look.Kind = c.Kind;
+    look.Bow = c.Bow;
+    look.Tails = c.Tails;
+    return look;
+}
+
+// The figure of the case's bubble at the zoom and pen.
+TBubbleFigure kindFigure(const TKindCase& c, const TBubble& b, int zoom, int penW, QRgb pen, QRgb brush,
+                         TViewPoint offset = {})
+{
+    const TBubbleGeometry g = ComputeBubbleGeometry(b, zoom, penW, c.Pfeil, 5, 1);
+    const TLookGeometry look = ComputeLookGeometry(b, g, lookOf(c), zoom, c.Pfeil);
+    return BubbleFigureOf(g, look, false, pen, brush, offset);
+}
+
+class BubbleKinds : public ::testing::TestWithParam<TKindCase> {};
+
+// Every kind at zooms 10 to 300 with thin and wide pens: one outline closed
+// round one fill (a dashed one closed by its fill), no outline left inside
+// where tails join the body or each other, the shadow wholly under it.
+TEST_P(BubbleKinds, OneClosedOutlineAtEveryZoom)
+{
+    const TKindCase& c = GetParam();
+    std::set<std::pair<int, int>> done;
+    int checked = 0;
+    for (const int zoom : {10, 37, 100, 300}) {
+        for (const int penW : {0, 2, 4}) {
+            const TBubbleFigure figure = kindFigure(c, kKindBubble, zoom, penW, kPen, kBrush);
+            if (!done.insert({zoom, figure.PenWidth}).second)
+                continue;
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " pen " + std::to_string(figure.PenWidth));
+            const bool thin = figure.PenWidth <= 1;
+            const TFault fault = checkFigures(
+                [&](QRgb pen, QRgb brush, TViewPoint offset) {
+                    return kindFigure(c, kKindBubble, zoom, penW, pen, brush, offset);
+                },
+                true, figure.Dashed != 0, thin ? 3 : 3 * figure.PenWidth + 2);
+            ++checked;
+            EXPECT_FALSE(fault.Any()) << fault.Outside << " pixels outside not picture, " << fault.Holes
+                                      << " inside neither outline nor fill, " << fault.Inner
+                                      << " outline pixels deep inside, " << fault.Shadow << " shadow pixels";
+        }
+    }
+    EXPECT_GE(checked, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BubbleKinds, ::testing::ValuesIn(kKindCases),
+                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+
+// The case's figure alone at 100 % (pen 2), on the picture colour.
+QImage drawnKind(const TKindCase& c, const TBubble& b = kKindBubble)
+{
+    QImage image(300, 220, QImage::Format_RGB32);
+    image.fill(kPicture);
+    QPainter painter(&image);
+    DrawBubbleFigure(painter, kindFigure(c, b, 100, 2, kPen, kBrush));
+    return image;
+}
+
+bool isDrawn(const QImage& image, QPointF p)
+{
+    const int x = static_cast<int>(std::floor(p.x())), y = static_cast<int>(std::floor(p.y()));
+    return image.rect().contains(x, y) && (image.pixel(x, y) | 0xff000000u) != kPicture;
+}
+
+// Round the body's centre (90, 60), ray by ray: the outermost drawn pixel's
+// distance as a share of the ellipse's radius that way (rays towards tails
+// left out), and the colour there.
+struct TRay {
+    double Reach;
+    QRgb Colour;
+};
+std::vector<TRay> profile(const QImage& image, double fromAngle, double toAngle)
+{
+    std::vector<TRay> rays;
+    for (double a = fromAngle; a < toAngle; a += 0.5) {
+        const double rad = a * 3.141592653589793 / 180, dx = 50 * std::cos(rad), dy = 30 * std::sin(rad);
+        double reach = 0;
+        QRgb colour = kPicture;
+        for (double t = 0; t < 2.0; t += 0.002) {
+            const QPointF p(90 + 0.5 + t * dx, 60 + 0.5 + t * dy);
+            if (isDrawn(image, p)) {
+                reach = t;
+                colour = image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y())) | 0xff000000u;
+            }
+        }
+        rays.push_back({reach, colour});
+    }
+    return rays;
+}
+
+// How often the reach rises by more than a twentieth and falls again: the
+// lobes or spikes (the steps of the pixels alone do not count).
+int peaks(const std::vector<TRay>& rays)
+{
+    int count = 0;
+    bool rising = false;
+    double low = rays.front().Reach, high = low;
+    for (const TRay& r : rays) {
+        if (!rising) {
+            low = std::min(low, r.Reach);
+            if (r.Reach > low + 0.05) {
+                rising = true;
+                high = r.Reach;
+            }
+        } else {
+            high = std::max(high, r.Reach);
+            if (r.Reach < high - 0.05) {
+                ++count;
+                rising = false;
+                low = r.Reach;
+            }
+        }
+    }
+    return count;
+}
+
+std::pair<double, double> reachRange(const std::vector<TRay>& rays)
+{
+    double low = 10, high = 0;
+    for (const TRay& r : rays) {
+        low = std::min(low, r.Reach);
+        high = std::max(high, r.Reach);
+    }
+    return {low, high};
+}
+
+const TKindCase& kindCase(const char* name)
+{
+    for (const TKindCase& c : kKindCases)
+        if (std::string(c.Name) == name)
+            return c;
+    throw std::logic_error(name);
+}
+
+// Counts the separate figures (four-connected drawn areas) of the image.
+int parts(const QImage& image)
+{
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(image.width()) * image.height(), 0);
+    int count = 0;
+    for (int y0 = 0; y0 < image.height(); ++y0)
+        for (int x0 = 0; x0 < image.width(); ++x0) {
+            if (seen[static_cast<std::size_t>(y0) * image.width() + x0] || !isDrawn(image, QPointF(x0, y0)))
+                continue;
+            ++count;
+            std::vector<QPoint> stack{{x0, y0}};
+            seen[static_cast<std::size_t>(y0) * image.width() + x0] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (!image.rect().contains(n) || seen[static_cast<std::size_t>(n.y()) * image.width() + n.x()]
+                        || !isDrawn(image, n))
+                        continue;
+                    seen[static_cast<std::size_t>(n.y()) * image.width() + n.x()] = 1;
+                    stack.push_back(n);
+                }
+            }
+        }
+    return count;
+}
+
+// Each kind has its own shape: the ellipse keeps its radius all round; a
+// cloud bulges in arcs, a burst in longer spikes; a whisper's outline is
+// dashed; a caption is a rectangle without tails; a cloud's tails are trails
+// of separate ellipses.
+TEST(BubbleKindShapes, EachKindHasItsOwnOutline)
+{
+    // The upper half (no tails there in these cases).
+    const auto [speechLow, speechHigh] = reachRange(profile(drawnKind(kindCase("Speech")), 190, 350));
+    EXPECT_GT(speechLow, 0.97);
+    EXPECT_LT(speechHigh, 1.08);
+
+    const std::vector<TRay> cloud = profile(drawnKind(kindCase("Thought")), 180, 360);
+    const auto [cloudLow, cloudHigh] = reachRange(cloud);
+    EXPECT_GT(cloudHigh - cloudLow, 0.15) << "no arcs";
+    EXPECT_GE(peaks(cloud), 4) << "arcs in the upper half";
+    EXPECT_LE(peaks(cloud), 9);
+
+    const std::vector<TRay> burst = profile(drawnKind(kindCase("Shout")), 180, 360);
+    const auto [burstLow, burstHigh] = reachRange(burst);
+    EXPECT_GT(burstHigh, 1.25) << "no long spikes";
+    EXPECT_LT(burstLow, 0.95) << "no notches";
+    EXPECT_GE(peaks(burst), 5);
+
+    // Along the whisper's edge, outline and fill take turns.
+    int turns = 0;
+    const std::vector<TRay> whisper = profile(drawnKind(kindCase("Whisper")), 180, 360);
+    for (std::size_t i = 1; i < whisper.size(); ++i)
+        turns += (whisper[i].Colour == kPen) != (whisper[i - 1].Colour == kPen);
+    EXPECT_GE(turns, 10) << "the outline is not dashed";
+    int speechTurns = 0;
+    const std::vector<TRay> speech = profile(drawnKind(kindCase("Speech")), 180, 360);
+    for (std::size_t i = 1; i < speech.size(); ++i)
+        speechTurns += (speech[i].Colour == kPen) != (speech[i - 1].Colour == kPen);
+    EXPECT_EQ(speechTurns, 0);
+
+    // The caption: its box's corners drawn, neither tip.
+    const QImage caption = drawnKind(kindCase("Caption"));
+    EXPECT_TRUE(isDrawn(caption, QPointF(41, 31)));
+    EXPECT_TRUE(isDrawn(caption, QPointF(139, 89)));
+    EXPECT_FALSE(isDrawn(caption, QPointF(185, 125)));
+    EXPECT_FALSE(isDrawn(caption, QPointF(-2, 118)));
+    EXPECT_EQ(parts(caption), 1);
+
+    // The thought with two tails: body and at least three ellipses each.
+    EXPECT_GE(parts(drawnKind(kindCase("ThoughtBentTwoTrails"))), 7);
+    EXPECT_EQ(parts(drawnKind(kindCase("Speech"))), 1);
+}
+
+// A tail's tip is where it is asked for: the own one at the stored tip, a
+// further one at the box's centre moved by its (TipX, TipY); a bent one
+// passes Bow pixels beside the straight line's middle, a straight one
+// through it.
+TEST(BubbleKindShapes, TailsReachTheirTipsAndBend)
+{
+    struct TCase {
+        const char* Name;
+        int Bow;
+    };
+    for (const TCase& t : {TCase{"straight", 0}, TCase{"left", 40}, TCase{"right", -40}}) {
+        SCOPED_TRACE(t.Name);
+        const TKindCase c{"", TBubbleKind::Speech, t.Bow, {{-80, 100, t.Bow}}, 10};
+        const QImage image = drawnKind(c);
+        // The own tail, from the centre (90, 60) to (190, 130); its left
+        // looking towards the tip is up and to the right.
+        const QPointF ownMiddle(140, 95), ownLeft = QPointF(70, -100) / std::hypot(70.0, 100.0);
+        // The further tail to (10, 160); its left is down and to the right.
+        const QPointF furtherMiddle(50, 110), furtherLeft = QPointF(100, 80) / std::hypot(100.0, 80.0);
+        EXPECT_TRUE(isDrawn(image, QPointF(189.5, 129.5)));
+        EXPECT_TRUE(isDrawn(image, QPointF(9.5, 159.5)));
+        EXPECT_FALSE(isDrawn(image, QPointF(30, 180)));
+        for (const auto& [middle, left] : {std::pair{ownMiddle, ownLeft}, std::pair{furtherMiddle, furtherLeft}}) {
+            EXPECT_TRUE(isDrawn(image, middle + left * t.Bow)) << middle.x() << "," << middle.y();
+            if (t.Bow != 0) {
+                EXPECT_FALSE(isDrawn(image, middle)) << middle.x() << "," << middle.y();
+            }
+        }
+    }
+}
+
+// A plain look draws the figure every bubble always had: the same key, and
+// so the same pixels, at every zoom.
+TEST(BubbleKindShapes, PlainLookIsTheFigureOfOld)
+{
+    for (const int zoom : {10, 37, 100, 300})
+        for (const bool round : {false, true}) {
+            const TBubbleGeometry g = ComputeBubbleGeometry(kKindBubble, zoom, 2, 20, 5, 1);
+            const TLookGeometry look = ComputeLookGeometry(kKindBubble, g, TBubbleLook{}, zoom, 20);
+            EXPECT_TRUE(BubbleFigureOf(g, look, round, kPen, kBrush, {3, 4})
+                        == BubbleFigureOf(g, round, kPen, kBrush, {3, 4}));
+            EXPECT_TRUE(IsClassicFigure(BubbleFigureOf(g, look, round, kPen, kBrush)));
+        }
 }
 
 } // namespace
