@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -219,18 +220,50 @@ bool drawThinArea(QPainter& painter, const QPainterPath& area, const TFigureBoun
         p.drawPath(area);
         return image;
     };
-    const QImage set = rendered(Qt::NoPen, Qt::white);
-    if (set.isNull())
+    // The area filled and its edge drawn as a one-pixel line (which keeps
+    // sharp tips that hold no pixel centre), with any pixels they enclose.
+    const QImage drawn = rendered(QPen(Qt::white, 0), Qt::white);
+    if (drawn.isNull())
         return false;
+    std::vector<std::uint8_t> set(static_cast<std::size_t>(width) * height, 1);
+    {
+        std::vector<std::size_t> stack;
+        const auto reach = [&](int x, int y) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            if (set[i] != 0 && reinterpret_cast<const std::uint32_t*>(drawn.constScanLine(y))[x] == 0) {
+                set[i] = 0;
+                stack.push_back(i);
+            }
+        };
+        for (int x = 0; x < width; ++x) {
+            reach(x, 0);
+            reach(x, height - 1);
+        }
+        for (int y = 0; y < height; ++y) {
+            reach(0, y);
+            reach(width - 1, y);
+        }
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+            if (x > 0)
+                reach(x - 1, y);
+            if (x + 1 < width)
+                reach(x + 1, y);
+            if (y > 0)
+                reach(x, y - 1);
+            if (y + 1 < height)
+                reach(x, y + 1);
+        }
+    }
     QImage dashes;
     if (dashed) {
         QPen line(Qt::white, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         line.setDashPattern({dashPattern()[0] * 5.0 / 9.0, dashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
         dashes = rendered(line, Qt::NoBrush);
     }
-    const auto in = [&](int x, int y) {
-        return reinterpret_cast<const std::uint32_t*>(set.constScanLine(y))[x] != 0;
-    };
+    const auto in = [&](int x, int y) { return set[static_cast<std::size_t>(y) * width + x] != 0; };
     for (int y = 1; y < height - 1; ++y) {
         // Runs of outline (1) and inside (2) along the row.
         int runStart = 1, runKind = 0;

@@ -66,33 +66,34 @@ bool inBody(TPointF p, const TViewBox& box, bool roundRect, double reach)
     return u * u + v * v <= 1.0;
 }
 
-// Whether p lies in the area or within reach of its edge.
-bool nearArea(TPointF p, const QPainterPath& area, double reach)
-{
-    if (area.isEmpty())
-        return false;
-    const QRectF bounds = area.controlPointRect().adjusted(-reach, -reach, reach, reach);
-    if (!bounds.contains(p.X, p.Y))
-        return false;
-    if (area.contains(QPointF(p.X, p.Y)))
-        return true;
-    for (const QPolygonF& polygon : area.toSubpathPolygons()) {
-        for (qsizetype i = 0; i < polygon.size(); ++i) {
-            const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-            if (distanceToSegment(p, {a.x(), a.y()}, {b.x(), b.y()}) <= reach)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
-bool BubbleCovers(const TBubbleFigure& f, std::int32_t X, std::int32_t Y)
+TFigureHitShape::TFigureHitShape(const TBubbleFigure& Figure)
+    : FFigure(Figure), FOffset(Figure.Offset), FBounds(BubbleFigureBounds(Figure))
 {
+    FFigure.Offset = {};
+    if (IsClassicFigure(FFigure) || FFigure.Shape == TBodyShape::Rect)
+        return;
+    // Each part as the polygons its curves flatten to.
+    const auto add = [this](const QPainterPath& path) {
+        for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+            if (!polygon.isEmpty())
+                FParts.push_back({polygon, polygon.boundingRect()});
+        }
+    };
+    add(FigureBodyPath(FFigure));
+    for (int i = 0; i < FigureTailCount(FFigure); ++i)
+        add(FigureTailPath(FFigure, i));
+}
+
+bool TFigureHitShape::Covers(std::int32_t X, std::int32_t Y) const
+{
+    const TBubbleFigure& f = FFigure;
+    if (X < FBounds.Left || X >= FBounds.Right || Y < FBounds.Top || Y >= FBounds.Bottom)
+        return false;
     // A pixel is taken at its centre. The outline lies centred on the shape's
     // edge; one pixel more takes in the pixels the rasterizer rounds outward.
-    const TPointF p{X + 0.5 - f.Offset.X, Y + 0.5 - f.Offset.Y};
+    const TPointF p{X + 0.5 - FOffset.X, Y + 0.5 - FOffset.Y};
     const double reach = std::max(f.PenWidth, 1) / 2.0 + 1.0;
     if (IsClassicFigure(f)) {
         if (inBody(p, f.Box, f.Shape == TBodyShape::RoundRect, reach))
@@ -108,9 +109,6 @@ bool BubbleCovers(const TBubbleFigure& f, std::int32_t X, std::int32_t Y)
         }
         return false;
     }
-    const TFigureBounds bounds = BubbleFigureBounds(f);
-    if (X < bounds.Left || X >= bounds.Right || Y < bounds.Top || Y >= bounds.Bottom)
-        return false;
     // A square corner's outline is mitred: the box grown by the reach on
     // every side, corners and all.
     if (f.Shape == TBodyShape::Rect) {
@@ -118,15 +116,25 @@ bool BubbleCovers(const TBubbleFigure& f, std::int32_t X, std::int32_t Y)
         const double top = std::min(f.Box.Top, f.Box.Bottom) - reach, bottom = std::max(f.Box.Top, f.Box.Bottom) + reach;
         return p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom;
     }
-    TBubbleFigure unmoved = f;
-    unmoved.Offset = {};
-    if (nearArea(p, FigureBodyPath(unmoved), reach))
-        return true;
-    for (int i = 0; i < FigureTailCount(unmoved); ++i) {
-        if (nearArea(p, FigureTailPath(unmoved, i), reach))
+    const QPointF point(p.X, p.Y);
+    for (const TPart& part : FParts) {
+        if (!part.Bounds.adjusted(-reach, -reach, reach, reach).contains(point))
+            continue;
+        if (part.Polygon.containsPoint(point, Qt::WindingFill))
             return true;
+        const QPolygonF& polygon = part.Polygon;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            if (distanceToSegment(p, {a.x(), a.y()}, {b.x(), b.y()}) <= reach)
+                return true;
+        }
     }
     return false;
+}
+
+bool BubbleCovers(const TBubbleFigure& Figure, std::int32_t X, std::int32_t Y)
+{
+    return TFigureHitShape(Figure).Covers(X, Y);
 }
 
 bool BubbleCovers(const TBubbleGeometry& g, bool RoundRect, std::int32_t X, std::int32_t Y)

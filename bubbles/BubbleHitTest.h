@@ -7,14 +7,36 @@
 #include "BubbleGeometry.h"
 #include "TBubbleLook.h"
 
+#include <QPolygonF>
+#include <QRectF>
+
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class TDynaArray;
 struct TViewOptions;
 
-// Whether the view pixel (X, Y) lies on the drawn figure, its outline
-// included (a dashed outline counts whole, its gaps too).
+// A figure's shape made ready for asking about many pixels: whether the view
+// pixel (X, Y) lies on the drawn figure, its outline included (a dashed
+// outline counts whole, its gaps too).
+class TFigureHitShape {
+public:
+    explicit TFigureHitShape(const TBubbleFigure& Figure);
+    bool Covers(std::int32_t X, std::int32_t Y) const;
+
+private:
+    struct TPart {
+        QPolygonF Polygon; // a part's outline, its curves flattened
+        QRectF Bounds;
+    };
+    TBubbleFigure FFigure; // unmoved
+    TViewPoint FOffset;
+    TFigureBounds FBounds; // moved
+    std::vector<TPart> FParts;
+};
+
+// The same for one pixel.
 bool BubbleCovers(const TBubbleFigure& Figure, std::int32_t X, std::int32_t Y);
 
 // The same for a bubble without a look of its own.

@@ -11,8 +11,10 @@
 namespace {
 
 constexpr qreal kPi = 3.141592653589793;
-// A trail's ellipses are this much wider than high.
+// A trail's ellipses are this much wider than high, and at least this high
+// (any smaller would set hardly a pixel).
 constexpr qreal kTrailAspect = 1.25;
+constexpr qreal kLeastTrailRadius = 2.0;
 
 QPointF moved(const TBubbleFigure& f, TViewPoint p)
 {
@@ -122,7 +124,7 @@ QPointF quadAt(QPointF a, QPointF c, QPointF b, qreal t)
 // of the tail it stands for.
 qreal largestTrailRadius(qreal total, qreal halfBase)
 {
-    return std::max<qreal>(1.5, std::min(0.11 * total, 0.7 * halfBase + 2));
+    return std::max<qreal>(kLeastTrailRadius, std::min(0.11 * total, 0.7 * halfBase + 2));
 }
 
 // The trail of a cloud's tail: three to five ellipses along the tail's
@@ -168,7 +170,7 @@ void addTrail(QPainterPath& path, const TBubbleFigure& f, const TTailGeometry& t
     std::array<qreal, 5> radii{};
     qreal taken = 0;
     for (int j = 0; j < count; ++j) {
-        radii[static_cast<std::size_t>(j)] = largest * (1 - 0.55 * j / (count - 1));
+        radii[static_cast<std::size_t>(j)] = std::max(kLeastTrailRadius, largest * (1 - 0.55 * j / (count - 1)));
         taken += 2 * kTrailAspect * radii[static_cast<std::size_t>(j)];
     }
     const qreal leastGap = std::max(f.PenWidth, 1) + 2.0;
@@ -177,9 +179,11 @@ void addTrail(QPainterPath& path, const TBubbleFigure& f, const TTailGeometry& t
     const qreal room = total - (count - 1) * leastGap - firstGap;
     if (room < taken) {
         const qreal scale = std::max<qreal>(room, 0.3 * taken) / taken;
-        for (qreal& r : radii)
-            r *= scale;
-        taken *= scale;
+        taken = 0;
+        for (qreal& r : radii) {
+            r = std::max<qreal>(kLeastTrailRadius, r * scale);
+            taken += 2 * kTrailAspect * r;
+        }
     }
     const qreal gap = std::max<qreal>(leastGap, (total - taken - firstGap) / (count - 1));
     qreal s = 0;

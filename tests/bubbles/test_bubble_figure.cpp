@@ -15,6 +15,7 @@
 //     wholly under the figure.
 #include "BubbleFigure.h"
 #include "BubbleGeometry.h"
+#include "KindCases.h"
 #include "TBubbleLook.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@
 #include <vector>
 
 namespace {
+
+using namespace kinds;
 
 const QRgb kPicture = qRgb(0x30, 0x60, 0x90);
 const QRgb kShadow = qRgb(0, 0, 0);
@@ -79,7 +82,6 @@ TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed, int depth)
         DrawBubbleFigure(painter, make(kShadow, kShadow, {-left, -top}));
         DrawBubbleFigure(painter, make(kPen, kBrush, {-left, -top}));
     }
-    if (const char* dump = std::getenv("KIND_DUMP")) { static int n = 0; image.save(QString("%1/%2.png").arg(dump).arg(n++)); }
     std::vector<QRgb> pixels(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -139,10 +141,8 @@ TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed, int depth)
                 ++fault.Outside;
             else if (!out && p != kPen && p != kBrush)
                 ++fault.Holes;
-            if (thin && p == kPen && !nearOutside(x, y)) {
+            if (thin && p == kPen && !nearOutside(x, y))
                 ++fault.Inner;
-                if (std::getenv("KIND_DUMP") && fault.Inner < 3) std::printf("inner at %d,%d\n", x, y);
-            }
         }
     }
     return fault;
@@ -348,49 +348,6 @@ TEST(BubbleFigure, HugeThinBodyShowsItsEdgeWhereItCrossesTheView)
 }
 
 // ------------------------------------------------------------ the kinds
-
-// A bubble of 100 x 60 picture pixels with its own tip to the lower right,
-// in each kind, with its own tail straight or bent and further tails.
-const TBubble kKindBubble{40, 30, 140, 90, 190, 130, nullptr};
-
-struct TKindCase {
-    const char* Name;
-    TBubbleKind Kind;
-    int Bow;                 // the own tail's
-    std::vector<TTail> Tails; // further tails
-    int Pfeil;
-};
-
-const TKindCase kKindCases[] = {
-    {"Speech", TBubbleKind::Speech, 0, {}, 20},
-    {"SpeechBentAndFurther", TBubbleKind::Speech, 30, {{-95, 55, -20}}, 25},
-    {"BoxTwoStraightTails", TBubbleKind::Box, 0, {{-95, 55, 0}}, 25},
-    {"Thought", TBubbleKind::Thought, 0, {}, 20},
-    {"ThoughtBentTwoTrails", TBubbleKind::Thought, 25, {{-80, -45, -20}}, 20},
-    {"Shout", TBubbleKind::Shout, 0, {}, 20},
-    {"ShoutThreeTailsBent", TBubbleKind::Shout, 20, {{-95, 55, 0}, {70, -75, -15}}, 30},
-    {"Whisper", TBubbleKind::Whisper, 0, {{-95, 55, 10}}, 25},
-    {"Caption", TBubbleKind::Caption, 0, {{-95, 55, 0}}, 20},
-    {"PageWideBentTails", TBubbleKind::Page, -30, {{-95, 55, 25}, {0, -90, 0}}, 30},
-};
-
-TBubbleLook lookOf(const TKindCase& c)
-{
-    TBubbleLook look;
-    look.Kind = c.Kind;
-    look.Bow = c.Bow;
-    look.Tails = c.Tails;
-    return look;
-}
-
-// The figure of the case's bubble at the zoom and pen.
-TBubbleFigure kindFigure(const TKindCase& c, const TBubble& b, int zoom, int penW, QRgb pen, QRgb brush,
-                         TViewPoint offset = {})
-{
-    const TBubbleGeometry g = ComputeBubbleGeometry(b, zoom, penW, c.Pfeil, 5, 1);
-    const TLookGeometry look = ComputeLookGeometry(b, g, lookOf(c), zoom, c.Pfeil);
-    return BubbleFigureOf(g, look, false, pen, brush, offset);
-}
 
 class BubbleKinds : public ::testing::TestWithParam<TKindCase> {};
 

@@ -4,12 +4,14 @@
 
 #include "Bildkern2.h"
 #include "BubbleList.h"
+#include "KindCases.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <string>
 #include <vector>
@@ -183,5 +185,69 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DrawnTable, ::testing::ValuesIn(kDrawnCases), [
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+// Every kind, drawn alone on black at zooms from 10 to 300: each pixel the
+// figure sets is a hit, and each hit lies within two pixels of one it sets
+// (for a dashed outline: within its pen's reach, for a press in a gap of the
+// outline takes the bubble too).
+class KindHitTable : public ::testing::TestWithParam<kinds::TKindCase> {};
+
+TEST_P(KindHitTable, AgreesWithThePixels)
+{
+    const kinds::TKindCase& c = GetParam();
+    for (const int zoom : {10, 37, 100, 300}) {
+        for (const int penW : {0, 3}) {
+            const auto figureAt = [&](TViewPoint offset) {
+                return kinds::kindFigure(c, kinds::kKindBubble, zoom, penW, qRgb(255, 0, 0), qRgb(255, 255, 255), offset);
+            };
+            // The figure and four pixels round its bounds, from (0, 0) on.
+            const TFigureBounds unmoved = BubbleFigureBounds(figureAt({}));
+            const TBubbleFigure figure = figureAt({4 - static_cast<int>(unmoved.Left), 4 - static_cast<int>(unmoved.Top)});
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " pen " + std::to_string(figure.PenWidth));
+            const TFigureBounds bounds = BubbleFigureBounds(figure);
+            ASSERT_EQ(bounds.Left, 4);
+            const TFigureHitShape shape(figure);
+            QImage view(static_cast<int>(bounds.Right) + 4, static_cast<int>(bounds.Bottom) + 4, QImage::Format_RGB32);
+            view.fill(Qt::black);
+            {
+                QPainter painter(&view);
+                DrawBubbleFigure(painter, figure);
+            }
+            const auto drawn = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
+            };
+            const int near = figure.Dashed != 0 ? figure.PenWidth / 2 + 2 : 2;
+            int drawnCount = 0, strayHits = 0, missed = 0;
+            std::string firstProblem;
+            for (int y = 0; y < view.height(); ++y) {
+                for (int x = 0; x < view.width(); ++x) {
+                    const bool hit = shape.Covers(x, y);
+                    if (drawn(x, y)) {
+                        ++drawnCount;
+                        if (!hit && missed++ == 0)
+                            firstProblem = "drawn but missed at " + std::to_string(x) + "," + std::to_string(y);
+                        continue;
+                    }
+                    if (!hit)
+                        continue;
+                    bool close = false;
+                    for (int dy = -near; dy <= near && !close; ++dy)
+                        for (int dx = -near; dx <= near && !close; ++dx)
+                            close = drawn(x + dx, y + dy);
+                    if (!close && strayHits++ == 0)
+                        firstProblem = "hit far from the drawing at " + std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+            EXPECT_GT(drawnCount, 0);
+            EXPECT_EQ(missed, 0) << firstProblem;
+            EXPECT_EQ(strayHits, 0) << firstProblem;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindHitTable, ::testing::ValuesIn(kinds::kKindCases),
+                         [](const ::testing::TestParamInfo<kinds::TKindCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace
