@@ -173,7 +173,8 @@ void TMainForm::SelectStepBubble()
 
 TGrab TMainForm::GrabUnder(int X, int Y) const
 {
-    return GrabAt(FPage.Bubbles(), SelectedIndex(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y});
+    return GrabAt(FPage.Bubbles(), SelectedIndex(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y},
+                  FPage.Looks());
 }
 
 void TMainForm::EditMouseDown(int X, int Y)

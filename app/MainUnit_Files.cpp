@@ -237,7 +237,8 @@ QImage TMainForm::ComposedPicture(const QString& NotDone)
     // The picture at its own size, with the bubbles as the view draws them at
     // 100 %.
     try {
-        return ComposePictureForSaving(FPicture, BubblesToCompose(), CurrentViewOptions(), FCanvasState, FViewCaches);
+        return ComposePictureForSaving(FPicture, BubblesToCompose(), CurrentViewOptions(), FCanvasState, FViewCaches,
+                                       FPage.Looks());
     } catch (const TBufferSizeError& error) {
         QMessageBox failed(QMessageBox::Critical, QApplication::applicationDisplayName(),
                            QString::fromStdString(error.what()) + u' ' + NotDone, QMessageBox::Ok, this);

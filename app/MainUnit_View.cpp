@@ -132,7 +132,8 @@ void TMainForm::ComposeView(QPainter* canvas)
         region &= PaintBox1->PaintRect();
     FBufferOrigin = region.topLeft();
     const QRect changed =
-        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), options, FCanvasState, FViewCaches);
+        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), options, FCanvasState, FViewCaches,
+                           FPage.Looks());
 
     if (canvas != nullptr) {
         show();

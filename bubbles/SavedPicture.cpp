@@ -5,7 +5,8 @@
 #include <QString>
 
 QImage ComposePictureForSaving(const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
-                               const TCanvasState& Canvas, const TViewCaches& Caches)
+                               const TCanvasState& Canvas, const TViewCaches& Caches,
+                               std::span<const TBubbleLook> Looks)
 {
     TViewOptions atFullSize = Options;
     atFullSize.Zoom = 100;
@@ -22,6 +23,6 @@ QImage ComposePictureForSaving(const TDib& Picture, const TDynaArray& Bubbles, c
                                    .arg(size.Height)
                                    .toStdString());
     }
-    ComposeViewRegion(composed, QPoint(0, 0), Picture, Bubbles, atFullSize, canvas, caches);
+    ComposeViewRegion(composed, QPoint(0, 0), Picture, Bubbles, atFullSize, canvas, caches, Looks);
     return composed;
 }

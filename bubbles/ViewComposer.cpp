@@ -63,20 +63,22 @@ std::int32_t shadowDistance(const TViewOptions& Options)
         std::clamp<std::int64_t>(ZoomScale(Options.Schatten, Options.Zoom), -1000000, 1000000));
 }
 
-// The body and tail of a bubble with this geometry, in the options' colours.
-TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
+// The body and tails of a bubble with this geometry and look, in the
+// options' colours.
+TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TLookGeometry& Look, const TViewOptions& Options)
 {
-    return BubbleFigureOf(Geometry, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
+    return BubbleFigureOf(Geometry, Look, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
 }
 
 // The shadow, when the options show one, added to a stamp that has its body.
-void addShadow(TFigureStamp& Stamp, const TBubbleGeometry& Geometry, const TViewOptions& Options)
+void addShadow(TFigureStamp& Stamp, const TBubbleGeometry& Geometry, const TLookGeometry& Look,
+               const TViewOptions& Options)
 {
     if (!Options.Shadow)
         return;
     const std::int32_t distance = shadowDistance(Options);
     const QRgb black = qRgb(0, 0, 0);
-    Stamp.Shadow = BubbleFigureOf(Geometry, Options.RoundRect, black, black, {distance, distance});
+    Stamp.Shadow = BubbleFigureOf(Geometry, Look, Options.RoundRect, black, black, {distance, distance});
 }
 
 // Whether anything of a bubble whose body has these bounds can reach the
@@ -106,10 +108,10 @@ bool reaches(const TFigureBounds& body, const TBubbleGeometry& g, const TViewOpt
 
 } // namespace
 
-TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options)
+TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options, const TLookGeometry& Look)
 {
-    TFigureStamp stamp{std::nullopt, bodyOf(Geometry, Options)};
-    addShadow(stamp, Geometry, Options);
+    TFigureStamp stamp{std::nullopt, bodyOf(Geometry, Look, Options)};
+    addShadow(stamp, Geometry, Look, Options);
     return stamp;
 }
 
@@ -142,7 +144,7 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size)
 
 void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const TDynaArray& Bubbles,
                        const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
-                       const QRect& Frame)
+                       std::span<const TBubbleLook> Looks, const QRect& Frame)
 {
     if (Buffer.isNull())
         return; // nothing to draw on
@@ -172,8 +174,10 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
         const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
+        const TLookGeometry look =
+            ComputeLookGeometry(*bubble, g, LookOf(Looks, index), zoom, Options.Pfeil);
         // The body is made once: first for the bounds test, then drawn.
-        TFigureStamp figures{std::nullopt, bodyOf(g, Options)};
+        TFigureStamp figures{std::nullopt, bodyOf(g, look, Options)};
         if (!reaches(BubbleFigureBounds(figures.Body), g, Options, hasText, shown)) {
             // Nothing of it to draw. Its last figures stay as they were drawn
             // (they only choose how a figure is drawn, never its pixels).
@@ -182,7 +186,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
             ++index;
             continue;
         }
-        addShadow(figures, g, Options);
+        addShadow(figures, g, look, Options);
         const bool steady = index < Caches.LastFigures.size() && Caches.LastFigures[index] == figures;
         if (index < Caches.LastFigures.size())
             Caches.LastFigures[index] = figures;
@@ -199,7 +203,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
 }
 
 void ComposeView(QImage& Buffer, const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
-                 TCanvasState& Canvas, TViewCaches& Caches)
+                 TCanvasState& Canvas, TViewCaches& Caches, std::span<const TBubbleLook> Looks)
 {
-    ComposeViewRegion(Buffer, QPoint(0, 0), Picture, Bubbles, Options, Canvas, Caches);
+    ComposeViewRegion(Buffer, QPoint(0, 0), Picture, Bubbles, Options, Canvas, Caches, Looks);
 }

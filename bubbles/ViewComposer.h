@@ -5,6 +5,7 @@
 #include "BubbleFigure.h"
 #include "BubbleGeometry.h"
 #include "FigureSpanCache.h"
+#include "TBubbleLook.h"
 #include "TDib.h"
 #include "TextSpriteCache.h"
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,15 +46,16 @@ struct TViewOptions {
     friend bool operator==(const TViewOptions&, const TViewOptions&) = default;
 };
 
-// The figures one bubble draws, as built from its geometry and the options:
-// the shadow (when shown) and the body with its tail. Equal stamps draw the
-// same pixels.
+// The figures one bubble draws, as built from its geometry, its look and the
+// options: the shadow (when shown) and the body with its tails. Equal stamps
+// draw the same pixels.
 struct TFigureStamp {
     std::optional<TBubbleFigure> Shadow;
     TBubbleFigure Body;
     friend bool operator==(const TFigureStamp&, const TFigureStamp&) = default;
 };
-TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options);
+TFigureStamp FigureStampOf(const TBubbleGeometry& Geometry, const TViewOptions& Options,
+                           const TLookGeometry& Look = {});
 
 // What the buffer's canvas carries from one frame to the next: the pen
 // width, which a bubble with a negative scaled width goes on using.
@@ -102,11 +105,12 @@ void SizeViewBuffer(QImage& Buffer, const TViewSize& Size);
 // of the current element stay as they were. A null buffer is left alone.
 // Frame, when given, is the rectangle of a frame of which Buffer holds a
 // part: the texts are then cached as that frame shows them, for the next
-// part of it to reuse.
+// part of it to reuse. Looks holds each bubble's look, one per bubble in the
+// list's order (empty: every bubble plain).
 void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const TDynaArray& Bubbles,
                        const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
-                       const QRect& Frame = QRect());
+                       std::span<const TBubbleLook> Looks = {}, const QRect& Frame = QRect());
 
 // The whole view in a buffer of the view's size.
 void ComposeView(QImage& Buffer, const TDib& Picture, const TDynaArray& Bubbles, const TViewOptions& Options,
-                 TCanvasState& Canvas, TViewCaches& Caches);
+                 TCanvasState& Canvas, TViewCaches& Caches, std::span<const TBubbleLook> Looks = {});

@@ -24,7 +24,8 @@ QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, c
 {
     const TBubbleGeometry g =
         ComputeBubbleGeometry(Record.Place, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
-    const TFigureStamp figure = FigureStampOf(g, Options);
+    const TFigureStamp figure =
+        FigureStampOf(g, Options, ComputeLookGeometry(Record.Place, g, Record.Look, Options.Zoom, Options.Pfeil));
     QRect extent = boundsExtent(BubbleFigureBounds(figure.Body));
     if (figure.Shadow)
         extent |= boundsExtent(BubbleFigureBounds(*figure.Shadow));
@@ -34,7 +35,8 @@ QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, c
 }
 
 QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, const TDynaArray& Bubbles,
-                          const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches)
+                          const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
+                          std::span<const TBubbleLook> Looks)
 {
     const bool sameBuffer = FKey && !Buffer.isNull() && Buffer.size() == Region.size()
                             && Buffer.cacheKey() == FKey->BufferKey && FKey->Region == Region;
@@ -72,13 +74,17 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
                                && place.Bottom == bubble->Bottom && place.TipX == bubble->TipX
                                && place.TipY == bubble->TipY;
         const bool sameText = hasText ? record.Text == bubble->Text : record.Text.isEmpty();
-        if (!samePlace || !sameText) {
+        const TBubbleLook& look = LookOf(Looks, index);
+        const bool sameLook = record.Look == look;
+        if (!samePlace || !sameText || !sameLook) {
             if (comparing)
                 changed |= extentOf(record, pen, Options);
             record.Place = TBubble{bubble->Left, bubble->Top, bubble->Right, bubble->Bottom,
                                    bubble->TipX, bubble->TipY, nullptr};
             if (!sameText)
                 record.Text = hasText ? QByteArray(bubble->Text) : QByteArray();
+            if (!sameLook)
+                record.Look = look;
             if (comparing)
                 changed |= extentOf(record, pen, Options);
         }
@@ -93,7 +99,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     if (Buffer.isNull())
         return QRect(); // nothing to draw on
     if (changed == Region) {
-        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches);
+        ComposeViewRegion(Buffer, Region.topLeft(), Picture, Bubbles, Options, Canvas, Caches, Looks);
     } else if (changed.isEmpty()) {
         // The same frame again: only the pen that composing it leaves.
         Canvas.PenWidth = penWidthAfter;
@@ -102,7 +108,7 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         const QPoint at = changed.topLeft() - Region.topLeft();
         uchar* corner = Buffer.bits() + static_cast<qsizetype>(at.y()) * Buffer.bytesPerLine() + 4 * at.x();
         QImage part(corner, changed.width(), changed.height(), Buffer.bytesPerLine(), QImage::Format_RGB32);
-        ComposeViewRegion(part, changed.topLeft(), Picture, Bubbles, Options, Canvas, Caches, Region);
+        ComposeViewRegion(part, changed.topLeft(), Picture, Bubbles, Options, Canvas, Caches, Looks, Region);
     }
 
     key.BufferKey = Buffer.cacheKey();

@@ -6,6 +6,7 @@
 // buffer already holds it.
 #include "BubbleGeometry.h"
 #include "TBubble.h"
+#include "TBubbleLook.h"
 #include "TDib.h"
 #include "ViewComposer.h"
 
@@ -14,6 +15,7 @@
 #include <QRect>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class TDynaArray;
@@ -26,21 +28,25 @@ public:
     // frame composed here, untouched, for the same rectangle, picture and
     // options, and only bubbles differ, only the part of the view that those
     // bubbles covered then or cover now is composed again. The bubbles are
-    // read in place; the list's cursor stays. Returns the part composed
-    // (empty when nothing had changed).
+    // read in place; the list's cursor stays. Looks holds one look per
+    // bubble (empty: all plain); a bubble whose look changes is a bubble
+    // that differs. Returns the part composed (empty when nothing had
+    // changed).
     QRect Compose(QImage& Buffer, const QRect& Region, const TDib& Picture, const TDynaArray& Bubbles,
-                  const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches);
+                  const TViewOptions& Options, TCanvasState& Canvas, TViewCaches& Caches,
+                  std::span<const TBubbleLook> Looks = {});
 
     // The next frame composes its whole rectangle.
     void Forget() { FKey.reset(); }
 
 private:
-    // A bubble as the last frame drew it: where it lies and its text. With
-    // the same options and the same pen, the same record draws the same
-    // pixels.
+    // A bubble as the last frame drew it: where it lies, its text and its
+    // look. With the same options and the same pen, the same record draws
+    // the same pixels.
     struct TBubbleRecord {
         TBubble Place{};  // corners and tip; Text unused
         QByteArray Text;  // empty: no text
+        TBubbleLook Look;
     };
     // Every pixel the bubble of this record may set with this pen at these
     // options: shadow, figure, text box.

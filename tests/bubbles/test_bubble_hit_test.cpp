@@ -245,6 +245,57 @@ TEST_P(KindHitTable, AgreesWithThePixels)
     }
 }
 
+// The same through composing and TopmostBubbleAt: each bubble's look goes
+// into what is drawn and into what is hit alike (every pixel at 37 %, every
+// third at 100 %).
+TEST_P(KindHitTable, TopmostBubbleAtFollowsTheLooks)
+{
+    const kinds::TKindCase& c = GetParam();
+    TBubble b = kinds::kKindBubble;
+    b.Left += 80, b.Right += 80, b.TipX += 80, b.Top += 80, b.Bottom += 80, b.TipY += 80;
+    List list({{b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY}});
+    const std::vector<TBubbleLook> looks{kinds::lookOf(c)};
+    TDib picture = newdib(360, 300, 24, nullptr, 0); // black
+    for (const auto& [zoom, step] : {std::pair{37, 1}, std::pair{100, 3}}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        TViewOptions o = options(zoom, 3, false);
+        o.Pfeil = c.Pfeil;
+        o.Shadow = false;
+        o.Fill = Qt::white;
+        o.Outline = Qt::red;
+        TCanvasState canvas;
+        TViewCaches caches;
+        QImage view;
+        SizeViewBuffer(view, ViewSizeFor(picture, zoom));
+        ComposeView(view, picture, list.array, o, canvas, caches, looks);
+        const auto drawn = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
+        };
+        const int pen = ComputeBubbleGeometry(b, zoom, o.PenW, o.Pfeil, o.Rand, 1).PenWidth;
+        const int near = c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2;
+        int drawnCount = 0, strayHits = 0, missed = 0;
+        for (int y = 0; y < view.height(); y += step) {
+            for (int x = 0; x < view.width(); x += step) {
+                const bool hit = TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
+                if (drawn(x, y)) {
+                    ++drawnCount;
+                    missed += !hit;
+                    continue;
+                }
+                bool close = false;
+                for (int dy = -near; dy <= near && hit && !close; ++dy)
+                    for (int dx = -near; dx <= near && !close; ++dx)
+                        close = drawn(x + dx, y + dy);
+                strayHits += hit && !close;
+            }
+        }
+        EXPECT_GT(drawnCount, 0);
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(strayHits, 0);
+    }
+    deldib(picture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KindHitTable, ::testing::ValuesIn(kinds::kKindCases),
                          [](const ::testing::TestParamInfo<kinds::TKindCase>& info) {
                              return std::string(info.param.Name);

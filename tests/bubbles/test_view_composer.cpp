@@ -3,6 +3,7 @@
 #include "Bildkern2.h"
 #include "BubbleFont.h"
 #include "BubbleList.h"
+#include "KindCases.h"
 #include "TBubble.h"
 #include "SavedPicture.h"
 #include "TDynaArray.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <cstdlib>
 #include <cstring>
@@ -611,6 +613,129 @@ TEST_F(ViewComposerTest, ComposingLeavesTheListsCursorAndItsMirrorWhereTheyWere)
             EXPECT_EQ(bubbles.Item(), static_cast<void*>(mirrored));
         }
     }
+}
+
+// ------------------------------------------------------------ looks
+
+// The kinds' bubble moved well into a picture of 360 x 300, its tails too.
+TBubble movedKindBubble()
+{
+    TBubble b = kinds::kKindBubble;
+    b.Left += 80, b.Right += 80, b.TipX += 80, b.Top += 80, b.Bottom += 80, b.TipY += 80;
+    return b;
+}
+
+// Each bubble drawn in its own look at zooms 10 to 300: the view is the
+// picture with the figure of that look drawn over it, and the shadow, when
+// shown, adds only black pixels beside the figure, never on it.
+TEST_F(ViewComposerTest, EachBubbleIsDrawnInItsOwnLookWithItsShadowUnderIt)
+{
+    deldib(picture);
+    picture = makePicture(360, 300);
+    const TBubble b = movedKindBubble();
+    addBubble(b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY);
+    options.Fill = Qt::white;
+    options.Outline = QColor(200, 0, 0);
+    options.Schatten = 12; // a pixel beside the figure even at 10 %
+    for (const kinds::TKindCase& c : kinds::kKindCases) {
+        const std::vector<TBubbleLook> looks{kinds::lookOf(c)};
+        options.Pfeil = c.Pfeil;
+        for (const int zoom : {10, 37, 100, 300}) {
+            SCOPED_TRACE(std::string(c.Name) + " zoom " + std::to_string(zoom));
+            options.Zoom = zoom;
+            QImage withShadow, without;
+            SizeViewBuffer(withShadow, ViewSizeFor(picture, zoom));
+            SizeViewBuffer(without, ViewSizeFor(picture, zoom));
+            options.Shadow = true;
+            ComposeView(withShadow, picture, bubbles, options, canvas, caches, looks);
+            options.Shadow = false;
+            ComposeView(without, picture, bubbles, options, canvas, caches, looks);
+
+            QImage expected(without.size(), QImage::Format_RGB32);
+            expected.fill(kPictureColour);
+            {
+                QPainter painter(&expected);
+                DrawBubbleFigure(painter, kinds::kindFigure(c, b, zoom, options.PenW, options.Outline.rgba(),
+                                                            options.Fill.rgba()));
+            }
+            EXPECT_EQ(firstDifference(expected, without, QPoint(0, 0)), "");
+
+            int shadowPixels = 0, wrong = 0;
+            for (int y = 0; y < without.height(); ++y)
+                for (int x = 0; x < without.width(); ++x) {
+                    const QRgb plain = without.pixel(x, y), shaded = withShadow.pixel(x, y);
+                    if (plain == shaded)
+                        continue;
+                    // Only the picture gives way to the shadow, only to black.
+                    ++(plain == kPictureColour.rgb() && shaded == qRgb(0, 0, 0) ? shadowPixels : wrong);
+                }
+            EXPECT_GT(shadowPixels, 0);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// No looks, or fewer looks than bubbles: those without one are plain, drawn
+// as every bubble always was.
+TEST_F(ViewComposerTest, BubblesWithoutALookArePlain)
+{
+    addBubble(10, 10, 70, 50, 90, 80);
+    addBubble(80, 20, 150, 70, 60, 90);
+    const QImage plain = compose();
+    const std::vector<TBubbleLook> plainLooks(2);
+    QImage buffer;
+    SizeViewBuffer(buffer, ViewSizeFor(picture, options.Zoom));
+    ComposeView(buffer, picture, bubbles, options, canvas, caches, plainLooks);
+    EXPECT_EQ(firstDifference(plain, buffer, QPoint(0, 0)), "");
+
+    // A look for the first only: the second stays as it was.
+    std::vector<TBubbleLook> firstOnly(1);
+    firstOnly[0].Kind = TBubbleKind::Shout;
+    ComposeView(buffer, picture, bubbles, options, canvas, caches, firstOnly);
+    EXPECT_NE(firstDifference(plain, buffer, QPoint(0, 0)), "");
+    EXPECT_EQ(firstDifference(plain.copy(150, 0, 10, 100), buffer.copy(150, 0, 10, 100), QPoint(0, 0)), "");
+    EXPECT_EQ(buffer.pixel(110, 45), plain.pixel(110, 45)); // inside the second body
+}
+
+// A look that changes is a bubble that changes: the frame composes it again
+// (only the part it covers), with the pixels of a fresh composition; the
+// saved picture shows the looks too.
+TEST_F(ViewComposerTest, FrameAndSavedPictureFollowTheLooks)
+{
+    addBubble(10, 10, 70, 50, 90, 80);
+    addBubble(90, 20, 150, 70, 120, 95);
+    std::vector<TBubbleLook> looks(2);
+    const QRect region(0, 0, 160, 100);
+    TViewFrame frame;
+    QImage buffer;
+    ASSERT_EQ(frame.Compose(buffer, region, picture, bubbles, options, canvas, caches, looks), region);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        bool Composes;
+    };
+    const TStep steps[] = {
+        {"the kind", [&] { looks[0].Kind = TBubbleKind::Thought; }, true},
+        {"nothing", [] {}, false},
+        {"the bend of the own tail", [&] { looks[1].Bow = 15; }, true},
+        {"a further tail", [&] { looks[1].Tails.push_back({-50, 20, 0}); }, true},
+        {"its bend", [&] { looks[1].Tails[0].Bow = -10; }, true},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        TCanvasState fresh = canvas;
+        TViewCaches freshCaches;
+        const QRect changed = frame.Compose(buffer, region, picture, bubbles, options, canvas, caches, looks);
+        QImage expected;
+        SizeViewBuffer(expected, TViewSize{region.width(), region.height()});
+        ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh, freshCaches, looks);
+        EXPECT_EQ(firstDifference(expected, buffer, QPoint(0, 0)), "");
+        EXPECT_EQ(changed.isEmpty(), !step.Composes);
+        EXPECT_NE(changed, region);
+    }
+    const QImage saved = ComposePictureForSaving(picture, bubbles, options, canvas, caches, looks);
+    EXPECT_EQ(firstDifference(buffer, saved, QPoint(0, 0)), "");
 }
 
 TEST(BubbleFont, ScalesWholePointsByTheZoom)
