@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +90,43 @@ TEST(Handles, WhatAPressTakes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GrabAt(list.array, c.selected, atZoom(100), 1, c.point), c.expected) << c.name;
+}
+
+// A press takes a bubble by the shape its look gives it: a caption has no
+// tail to take, a further tail takes it, a bent tail takes it where it bends
+// to and no longer on the straight line.
+TEST(Handles, APressTakesABubbleByItsLook)
+{
+    // The tail runs from the centre (70, 50) to (150, 140).
+    List list({{20, 20, 120, 80, 150, 140}});
+    const auto look = [](TBubbleKind kind, int bow, std::vector<TTail> tails) {
+        TBubbleLook l;
+        l.Kind = kind;
+        l.Bow = bow;
+        l.Tails = std::move(tails);
+        return std::vector<TBubbleLook>{l};
+    };
+    struct Case {
+        const char* name;
+        std::vector<TBubbleLook> looks;
+        TViewPoint point;
+        TGrab expected;
+    };
+    const TGrab body{TGrabKind::Body, 0}, none{};
+    const Case cases[] = {
+        {"plain: on the tail", {}, {130, 117}, body},
+        {"a caption has no tail", look(TBubbleKind::Caption, 0, {}), {130, 117}, none},
+        {"a caption's square corner", look(TBubbleKind::Caption, 0, {}), {21, 21}, body},
+        {"plain: outside the ellipse at the corner", {}, {21, 21}, none},
+        {"plain: nothing down left", {}, {20, 100}, none},
+        {"a further tail down left", look(TBubbleKind::Speech, 0, {{-60, 60, 0}}), {20, 100}, body},
+        {"plain: beside the tail's middle", {}, {128, 78}, none},
+        {"bent: its middle there", look(TBubbleKind::Page, 25, {}), {128, 78}, body},
+        {"bent: no longer on the straight line", look(TBubbleKind::Page, 25, {}), {112, 97}, none},
+        {"plain: on the straight line", {}, {112, 97}, body},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GrabAt(list.array, -1, atZoom(100), 1, c.point, c.looks), c.expected) << c.name;
 }
 
 TEST(Handles, TipBeforeCornersWhereTheyMeet)
