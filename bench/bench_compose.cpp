@@ -3,6 +3,9 @@
 // visible 1280 x 900 part of the view while a bubble follows the pointer, at
 // zooms from 25 to 1000 %, beside a plain copy of that frame's bytes; and
 // the zoom change and a drag frame among 100,000 small bubbles, per bubble.
+// The view and the drag frames are also measured with the 100 bubbles in
+// mixed kinds, a third of them with further tails, some bent
+// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -11,6 +14,7 @@
 #include "Bildkern2.h"
 #include "RasterDevice.h"
 #include "TBubble.h"
+#include "TBubbleLook.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
@@ -29,6 +33,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,10 +76,30 @@ const TDib& photo48()
 const char* kText = "Heute ist ein schöner Tag, und wir gehen alle zusammen an den See, "
                     "um dort zu baden und ein Eis zu essen. Wer kommt mit?";
 
-void BM_ComposeView(benchmark::State& state)
+// The looks of a mixed page: the kinds by turns, every third bubble with one
+// or two further tails, every other tail bent.
+std::vector<TBubbleLook> mixedLooks(int count)
+{
+    std::vector<TBubbleLook> looks(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TBubbleLook& look = looks[static_cast<std::size_t>(i)];
+        look.Kind = static_cast<TBubbleKind>(i % kBubbleKindCount);
+        look.Bow = i % 2 == 0 ? 0 : 25;
+        if (i % 3 == 0) {
+            look.Tails.push_back({-160, 120, i % 2 == 0 ? -20 : 0});
+            if (i % 6 == 0)
+                look.Tails.push_back({120, -110, 15});
+        }
+    }
+    return looks;
+}
+
+// The whole view; with `kinds` the bubbles in mixed kinds.
+void composeView(benchmark::State& state, bool kinds)
 {
     const int zoom = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
+    const std::vector<TBubbleLook> looks = kinds ? mixedLooks(count) : std::vector<TBubbleLook>{};
     PBubble current = nullptr;
     TDynaArray bubbles(sizeof(TBubble), reinterpret_cast<void**>(&current));
     for (int i = 0; i < count; ++i) {
@@ -94,13 +119,18 @@ void BM_ComposeView(benchmark::State& state)
     QImage buffer;
     SizeViewBuffer(buffer, ViewSizeFor(photo(), zoom)); // once, as the view's buffer
     for (auto _ : state) {
-        ComposeView(buffer, photo(), bubbles, options, canvas, caches);
+        ComposeView(buffer, photo(), bubbles, options, canvas, caches, looks);
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
     }
     bubbles.First();
     while (bubbles.Next())
         std::free(current->Text);
+}
+
+void BM_ComposeView(benchmark::State& state)
+{
+    composeView(state, false);
 }
 
 // Copies the bytes of one frame into another, both made as the view makes
@@ -140,9 +170,12 @@ struct TDragScene {
     QRect region;      // the visible part of the view, in view pixels
     QPoint anchor;     // where the drag began, in view pixels
     TViewOptions options;
+    std::vector<TBubbleLook> looks; // the 100 bubbles' (empty: all plain); the dragged one plain
 
-    TDragScene(const TDib& picture_, int zoom_) : picture(picture_), zoom(zoom_)
+    TDragScene(const TDib& picture_, int zoom_, bool kinds = false) : picture(picture_), zoom(zoom_)
     {
+        if (kinds)
+            looks = mixedLooks(100);
         const int scale = DibWidth(picture) / kWidth;
         for (int i = 0; i < 100; ++i) {
             auto* b = static_cast<PBubble>(bubbles.Add());
@@ -189,9 +222,9 @@ struct TDragScene {
 
 // One frame while a bubble follows the pointer: the visible part of the view
 // brought up to date as the view does at every pointer move.
-void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
+void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds)
 {
-    TDragScene scene(picture(), zoom);
+    TDragScene scene(picture(), zoom, kinds);
     TCanvasState canvas;
     TViewCaches caches;
     TViewFrame frame;
@@ -201,7 +234,8 @@ void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom)
     for (auto _ : state) {
         scene.movePointer(step++);
         const QRect changed
-            = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches);
+            = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches,
+                            scene.looks);
         composed += static_cast<std::int64_t>(changed.width()) * changed.height();
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
@@ -369,12 +403,21 @@ void registerViewBenchmarks()
         const char* name;
         const TDib& (*picture)();
     };
-    for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
-        for (int zoom : {25, 100, 300, 1000})
-            benchmark::RegisterBenchmark(("BM_DragFrame/" + std::string(p.name) + "/" + std::to_string(zoom)).c_str(),
-                                         BM_DragFrame, p.picture, zoom)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+    // The page's bubbles plain, then in mixed kinds ("kinds/").
+    for (const bool kinds : {false, true})
+        for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
+            for (int zoom : {25, 100, 300, 1000})
+                benchmark::RegisterBenchmark(("BM_DragFrame/" + std::string(kinds ? "kinds/" : "") + p.name + "/"
+                                              + std::to_string(zoom))
+                                                 .c_str(),
+                                             BM_DragFrame, p.picture, zoom, kinds)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
+        ->Args({100, 100})
+        ->Args({25, 100})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ViewMemcpy", BM_ViewMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ZoomChange/48mp", BM_ZoomChange, &photo48)
         ->Unit(benchmark::kMillisecond)
