@@ -11,6 +11,9 @@
 namespace {
 
 constexpr qreal kPi = 3.141592653589793;
+// How far a burst's spikes reach, as shares of the ellipse's radius, in
+// turn; the last is the farthest.
+constexpr std::array<qreal, 5> kBurstReach = {1.16, 1.30, 1.10, 1.24, 1.36};
 // A trail's ellipses are this much wider than high, and at least this high
 // (any smaller would set hardly a pixel).
 constexpr qreal kTrailAspect = 1.25;
@@ -77,7 +80,7 @@ QPainterPath cloudPath(const QRectF& box, int lobes)
 // figure always has the same spikes.
 QPainterPath burstPath(const QRectF& box, int lobes)
 {
-    static constexpr std::array<qreal, 5> kReach = {1.16, 1.30, 1.10, 1.24, 1.36};
+    const auto& kReach = kBurstReach;
     const int n = std::max(lobes, 12);
     QPolygonF points;
     for (int i = 0; i < n; ++i) {
@@ -291,20 +294,47 @@ QPainterPath FigureOutlinePath(const TBubbleFigure& f)
 
 QRectF FigureReach(const TBubbleFigure& f)
 {
-    if (f.Shape != TBodyShape::Cloud)
-        return FigurePartsPath(f).controlPointRect();
-    // A trail lies along its middle line, which lies within the triangle of
-    // the curve's ends and control point, no farther off it than its
-    // largest ellipse reaches (at most 0.11 of the tail's whole length).
-    QRectF reach = FigureBodyPath(f).controlPointRect();
+    // Worked out from the corners alone, without making the paths: asked of
+    // every bubble at every frame. Curves lie within their control points.
+    const QRectF box = bodyBox(f);
+    QRectF reach = box;
+    if (f.Shape == TBodyShape::Cloud) {
+        // An arc's control points lie less than 0.6 of its chord off its
+        // ends; a chord is at most the box's longer side times sin(pi / n).
+        const qreal chord = std::max(box.width(), box.height()) * std::sin(kPi / std::max(f.Lobes, 8));
+        reach = box.adjusted(-0.6 * chord, -0.6 * chord, 0.6 * chord, 0.6 * chord);
+    } else if (f.Shape == TBodyShape::Burst) {
+        const qreal grow = (kBurstReach.back() - 1) / 2;
+        reach = box.adjusted(-grow * box.width(), -grow * box.height(), grow * box.width(), grow * box.height());
+    }
+    // (A point as a rectangle of no size would be left out of a union.)
+    const auto take = [&reach](QPointF p) {
+        reach.setCoords(std::min(reach.left(), p.x()), std::min(reach.top(), p.y()), std::max(reach.right(), p.x()),
+                        std::max(reach.bottom(), p.y()));
+    };
     for (int i = 0; i < FigureTailCount(f); ++i) {
         const TTailGeometry tail = FigureTail(f, i);
         const QPointF from = tailCentre(f, tail), tip = moved(f, tail.Tip);
-        const QPointF control = tail.Bow == 0 ? tip : bentControl(from, tip, leftOf(from, tip), tail.Bow);
-        const qreal grow = kTrailAspect * largestTrailRadius(length(tip - from) + std::abs(4.0 * tail.Bow),
-                                                             length(moved(f, tail.Base1) - moved(f, tail.Base2)) / 2);
-        QRectF hull = QRectF(from, tip).normalized() | QRectF(from, control).normalized();
-        reach |= hull.adjusted(-grow, -grow, grow, grow);
+        const QPointF base1 = moved(f, tail.Base1), base2 = moved(f, tail.Base2);
+        const QPointF left = leftOf(from, tip);
+        if (f.Shape == TBodyShape::Cloud) {
+            // A trail lies along its middle line, within the triangle of the
+            // line's ends and control point, no farther off it than its
+            // largest ellipse reaches (at most 0.11 of the line's length).
+            const QPointF control = tail.Bow == 0 ? tip : bentControl(from, tip, left, tail.Bow);
+            const qreal grow = kTrailAspect * largestTrailRadius(length(tip - from) + std::abs(4.0 * tail.Bow),
+                                                                 length(base1 - base2) / 2);
+            QRectF hull = QRectF(from, tip).normalized() | QRectF(from, control).normalized();
+            reach |= hull.adjusted(-grow, -grow, grow, grow);
+            continue;
+        }
+        take(base1);
+        take(tip);
+        take(base2);
+        if (tail.Bow != 0) {
+            take(bentControl(base1, tip, left, tail.Bow));
+            take(bentControl(tip, base2, left, tail.Bow));
+        }
     }
     return reach;
 }

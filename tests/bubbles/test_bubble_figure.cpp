@@ -380,6 +380,40 @@ TEST_P(BubbleKinds, OneClosedOutlineAtEveryZoom)
     EXPECT_GE(checked, 6);
 }
 
+// The bounds hold every pixel a figure of any kind sets, shadow and wide
+// pens included (the figure cache keeps only the pixels within them).
+TEST_P(BubbleKinds, BoundsHoldEveryPixel)
+{
+    const TKindCase& c = GetParam();
+    for (const int zoom : {10, 37, 100, 300}) {
+        for (const int penW : {0, 2, 5}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " PenW " + std::to_string(penW));
+            const TBubbleFigure unmoved = kindFigure(c, kKindBubble, zoom, penW, kPen, kBrush);
+            const TFigureBounds b = BubbleFigureBounds(unmoved);
+            constexpr int kMargin = 30;
+            const TViewPoint offset{kMargin - static_cast<int>(b.Left), kMargin - static_cast<int>(b.Top)};
+            QImage image(static_cast<int>(b.Width()) + 2 * kMargin, static_cast<int>(b.Height()) + 2 * kMargin,
+                         QImage::Format_RGB32);
+            image.fill(kPicture);
+            {
+                QPainter painter(&image);
+                DrawBubbleFigure(painter, kindFigure(c, kKindBubble, zoom, penW, kPen, kBrush, offset));
+            }
+            const QRect inside(kMargin, kMargin, static_cast<int>(b.Width()), static_cast<int>(b.Height()));
+            int drawn = 0, beyond = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    if ((image.pixel(x, y) | 0xff000000u) == kPicture)
+                        continue;
+                    ++drawn;
+                    beyond += !inside.contains(x, y);
+                }
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(beyond, 0);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, BubbleKinds, ::testing::ValuesIn(kKindCases),
                          [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
 

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,41 @@ TEST(HitTest, EmptyListHasNoBubble)
     EXPECT_EQ(TopmostBubbleAt(list.array, options(100, 2, false), 1, {0, 0}), -1);
 }
 
+// How the hits agree with the pixels drawn on black: every drawn pixel
+// should be a hit (the missed ones), every hit should lie within `near`
+// pixels of a drawn one (the stray ones). Every `step`th pixel both ways.
+struct TAgreement {
+    int Drawn = 0, Missed = 0, Stray = 0;
+    std::string FirstProblem;
+};
+TAgreement agreement(const QImage& view, int near, int step, const std::function<bool(int, int)>& hit)
+{
+    const auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
+    };
+    TAgreement a;
+    for (int y = 0; y < view.height(); y += step) {
+        for (int x = 0; x < view.width(); x += step) {
+            const bool isHit = hit(x, y);
+            if (drawn(x, y)) {
+                ++a.Drawn;
+                if (!isHit && a.Missed++ == 0)
+                    a.FirstProblem = "drawn but missed at " + std::to_string(x) + "," + std::to_string(y);
+                continue;
+            }
+            if (!isHit)
+                continue;
+            bool close = false;
+            for (int dy = -near; dy <= near && !close; ++dy)
+                for (int dx = -near; dx <= near && !close; ++dx)
+                    close = drawn(x + dx, y + dy);
+            if (!close && a.Stray++ == 0)
+                a.FirstProblem = "hit far from the drawing at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return a;
+}
+
 // The hit test agrees with the drawing: every pixel the composition draws
 // for a bubble is a hit, and every hit lies within two pixels of a drawn one.
 struct DrawnCase {
@@ -150,33 +186,10 @@ TEST_P(DrawnTable, AgreesWithThePixels)
     ComposeView(view, picture, list.array, o, canvas, caches);
     deldib(picture);
 
-    const auto drawn = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
-    };
-    int drawnCount = 0, strayHits = 0, missed = 0;
-    std::string firstProblem;
-    for (int y = 0; y < view.height(); ++y) {
-        for (int x = 0; x < view.width(); ++x) {
-            const bool hit = TopmostBubbleAt(list.array, o, 1, {x, y}) == 0;
-            if (drawn(x, y)) {
-                ++drawnCount;
-                if (!hit && missed++ == 0)
-                    firstProblem = "drawn but missed at " + std::to_string(x) + "," + std::to_string(y);
-                continue;
-            }
-            if (!hit)
-                continue;
-            bool near = false;
-            for (int dy = -2; dy <= 2 && !near; ++dy)
-                for (int dx = -2; dx <= 2 && !near; ++dx)
-                    near = drawn(x + dx, y + dy);
-            if (!near && strayHits++ == 0)
-                firstProblem = "hit far from the drawing at " + std::to_string(x) + "," + std::to_string(y);
-        }
-    }
-    EXPECT_GT(drawnCount, 0);
-    EXPECT_EQ(missed, 0) << firstProblem;
-    EXPECT_EQ(strayHits, 0) << firstProblem;
+    const TAgreement a = agreement(view, 2, 1, [&](int x, int y) { return TopmostBubbleAt(list.array, o, 1, {x, y}) == 0; });
+    EXPECT_GT(a.Drawn, 0);
+    EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
+    EXPECT_EQ(a.Stray, 0) << a.FirstProblem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DrawnTable, ::testing::ValuesIn(kDrawnCases), [](const auto& info) {
@@ -213,34 +226,11 @@ TEST_P(KindHitTable, AgreesWithThePixels)
                 QPainter painter(&view);
                 DrawBubbleFigure(painter, figure);
             }
-            const auto drawn = [&](int x, int y) {
-                return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
-            };
-            const int near = figure.Dashed != 0 ? figure.PenWidth / 2 + 2 : 2;
-            int drawnCount = 0, strayHits = 0, missed = 0;
-            std::string firstProblem;
-            for (int y = 0; y < view.height(); ++y) {
-                for (int x = 0; x < view.width(); ++x) {
-                    const bool hit = shape.Covers(x, y);
-                    if (drawn(x, y)) {
-                        ++drawnCount;
-                        if (!hit && missed++ == 0)
-                            firstProblem = "drawn but missed at " + std::to_string(x) + "," + std::to_string(y);
-                        continue;
-                    }
-                    if (!hit)
-                        continue;
-                    bool close = false;
-                    for (int dy = -near; dy <= near && !close; ++dy)
-                        for (int dx = -near; dx <= near && !close; ++dx)
-                            close = drawn(x + dx, y + dy);
-                    if (!close && strayHits++ == 0)
-                        firstProblem = "hit far from the drawing at " + std::to_string(x) + "," + std::to_string(y);
-                }
-            }
-            EXPECT_GT(drawnCount, 0);
-            EXPECT_EQ(missed, 0) << firstProblem;
-            EXPECT_EQ(strayHits, 0) << firstProblem;
+            const TAgreement a = agreement(view, figure.Dashed != 0 ? figure.PenWidth / 2 + 2 : 2, 1,
+                                           [&](int x, int y) { return shape.Covers(x, y); });
+            EXPECT_GT(a.Drawn, 0);
+            EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
+            EXPECT_EQ(a.Stray, 0) << a.FirstProblem;
         }
     }
 }
@@ -268,30 +258,13 @@ TEST_P(KindHitTable, TopmostBubbleAtFollowsTheLooks)
         QImage view;
         SizeViewBuffer(view, ViewSizeFor(picture, zoom));
         ComposeView(view, picture, list.array, o, canvas, caches, looks);
-        const auto drawn = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < view.width() && y < view.height() && view.pixel(x, y) != qRgb(0, 0, 0);
-        };
         const int pen = ComputeBubbleGeometry(b, zoom, o.PenW, o.Pfeil, o.Rand, 1).PenWidth;
-        const int near = c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2;
-        int drawnCount = 0, strayHits = 0, missed = 0;
-        for (int y = 0; y < view.height(); y += step) {
-            for (int x = 0; x < view.width(); x += step) {
-                const bool hit = TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
-                if (drawn(x, y)) {
-                    ++drawnCount;
-                    missed += !hit;
-                    continue;
-                }
-                bool close = false;
-                for (int dy = -near; dy <= near && hit && !close; ++dy)
-                    for (int dx = -near; dx <= near && !close; ++dx)
-                        close = drawn(x + dx, y + dy);
-                strayHits += hit && !close;
-            }
-        }
-        EXPECT_GT(drawnCount, 0);
-        EXPECT_EQ(missed, 0);
-        EXPECT_EQ(strayHits, 0);
+        const TAgreement a = agreement(view, c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2, step, [&](int x, int y) {
+            return TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
+        });
+        EXPECT_GT(a.Drawn, 0);
+        EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
+        EXPECT_EQ(a.Stray, 0) << a.FirstProblem;
     }
     deldib(picture);
 }
