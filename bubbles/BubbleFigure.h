@@ -1,7 +1,7 @@
 #pragma once
-// The figure of one bubble: body, tail and the covering shape that joins
-// their outlines, in one pen colour and one brush colour. The shadow is the
-// same figure in black, moved.
+// The figure of one bubble: body and tails with one outline round them, in
+// one pen colour and one brush colour. The shadow is the same figure in
+// black, moved.
 #include "BubbleGeometry.h"
 
 #include <QColor>

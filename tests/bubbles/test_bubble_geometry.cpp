@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TBubble bubble(int l, int t, int r, int b, int tx, int ty)
@@ -88,6 +90,53 @@ TEST(BubbleGeometry, HugeCoordinatesDoNotOverflow)
     EXPECT_EQ(g.Box.Left, INT32_MAX);   // saturated, not wrapped
     EXPECT_EQ(g.Box.Right, INT32_MIN);
     EXPECT_GE(g.PenWidth, 0);
+}
+
+// A look's tails at the zoom: a further tip is the box's picture centre
+// moved by (TipX, TipY), zoomed as the stored tip is; its base points follow
+// the width rule as the own tail's do (so a further tail to the stored tip
+// is the own tail); bends are zoomed; a caption has none; an eighth further
+// tail is left out.
+TEST(BubbleGeometry, LookTailsAtTheZoom)
+{
+    // Picture centre (55, 35) (the box 10..101 halves to 45, 10..61 to 25).
+    const TBubble b = bubble(10, 10, 101, 61, 150, 90);
+    for (const int zoom : {10, 37, 100, 300}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        const TBubbleGeometry g = ComputeBubbleGeometry(b, zoom, 2, 20, 5, 1);
+        TBubbleLook look;
+        look.Bow = 40;
+        look.Tails = {{95, 55, -30}, {-60, 20, 0}};
+        const TLookGeometry l = ComputeLookGeometry(b, g, look, zoom, 20);
+        EXPECT_EQ(l.OwnBow, 40 * zoom / 100);
+        ASSERT_EQ(l.FurtherCount, 2);
+        // The first further tip is the stored one: the same tail.
+        EXPECT_EQ(l.Further[0].Tip, g.Tip);
+        EXPECT_EQ(l.Further[0].Base1, g.Base1);
+        EXPECT_EQ(l.Further[0].Base2, g.Base2);
+        EXPECT_EQ(l.Further[0].Bow, -30 * zoom / 100);
+        EXPECT_EQ(l.Further[1].Tip, (TViewPoint{-5 * zoom / 100, 55 * zoom / 100}));
+        // Base points: 20 % of the centre-to-tip vector, turned.
+        const double dx = l.Further[1].Tip.X - g.Centre.X, dy = l.Further[1].Tip.Y - g.Centre.Y;
+        EXPECT_EQ(l.Further[1].Base1, (TViewPoint{static_cast<int>(g.Centre.X + 20 * dy / 100.0),
+                                                  static_cast<int>(g.Centre.Y - 20 * dx / 100.0)}));
+        EXPECT_EQ(l.Further[1].Bow, 0);
+    }
+    TBubbleLook caption;
+    caption.Kind = TBubbleKind::Caption;
+    caption.Tails = {{1, 2, 3}};
+    const TBubbleGeometry g = ComputeBubbleGeometry(b, 100, 2, 20, 5, 1);
+    EXPECT_EQ(ComputeLookGeometry(b, g, caption, 100, 20).FurtherCount, 0);
+    TBubbleLook many;
+    many.Tails.assign(kMaxFurtherTails + 1, TTail{10, 10, 0});
+    EXPECT_EQ(ComputeLookGeometry(b, g, many, 100, 20).FurtherCount, kMaxFurtherTails);
+    // Arcs and spikes by the box's size in picture pixels: the same at every zoom.
+    TBubbleLook thought;
+    thought.Kind = TBubbleKind::Thought;
+    const int lobes = ComputeLookGeometry(b, g, thought, 100, 20).Lobes;
+    EXPECT_GE(lobes, 8);
+    EXPECT_LE(lobes, 16);
+    EXPECT_EQ(ComputeLookGeometry(b, ComputeBubbleGeometry(b, 37, 2, 20, 5, 1), thought, 37, 20).Lobes, lobes);
 }
 
 } // namespace
