@@ -6,6 +6,7 @@
 #include "TBubble.h"
 #include "TBubbleLook.h"
 
+#include <ostream>
 #include <vector>
 
 namespace kinds {
@@ -34,6 +35,12 @@ inline const TKindCase kKindCases[] = {
     {"Caption", TBubbleKind::Caption, 0, {{-95, 55, 0}}, 20},
     {"PageWideBentTails", TBubbleKind::Page, -30, {{-95, 55, 25}, {0, -90, 0}}, 30},
 };
+
+// Names a case in the tests' messages.
+inline void PrintTo(const TKindCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 inline TBubbleLook lookOf(const TKindCase& c)
 {
