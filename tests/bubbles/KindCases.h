@@ -36,6 +36,14 @@ inline const TKindCase kKindCases[] = {
     {"PageWideBentTails", TBubbleKind::Page, -30, {{-95, 55, 25}, {0, -90, 0}}, 30},
 };
 
+// The same bubble moved well into a picture of 360 x 300, its tails too.
+inline TBubble movedKindBubble()
+{
+    TBubble b = kKindBubble;
+    b.Left += 80, b.Right += 80, b.TipX += 80, b.Top += 80, b.Bottom += 80, b.TipY += 80;
+    return b;
+}
+
 // Names a case in the tests' messages.
 inline void PrintTo(const TKindCase& c, std::ostream* os)
 {

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,29 @@ TEST(HitTest, EmptyListHasNoBubble)
     EXPECT_EQ(TopmostBubbleAt(list.array, options(100, 2, false), 1, {0, 0}), -1);
 }
 
+// The options with the bubbles white, edged in red, without shadow.
+TViewOptions onBlack(TViewOptions o)
+{
+    o.Shadow = false;
+    o.Fill = Qt::white;
+    o.Outline = Qt::red;
+    return o;
+}
+
+// The view of a black picture of this size with the bubbles on it.
+QImage composedOnBlack(int width, int height, const TDynaArray& bubbles, const TViewOptions& o,
+                       std::span<const TBubbleLook> looks)
+{
+    TDib picture = newdib(width, height, 24, nullptr, 0); // black
+    TCanvasState canvas;
+    TViewCaches caches;
+    QImage view;
+    SizeViewBuffer(view, ViewSizeFor(picture, o.Zoom));
+    ComposeView(view, picture, bubbles, o, canvas, caches, looks);
+    deldib(picture);
+    return view;
+}
+
 // How the hits agree with the pixels drawn on black: every drawn pixel
 // should be a hit (the missed ones), every hit should lie within `near`
 // pixels of a drawn one (the stray ones). Every `step`th pixel both ways.
@@ -174,17 +198,8 @@ TEST_P(DrawnTable, AgreesWithThePixels)
 {
     const DrawnCase& c = GetParam();
     List list({c.shape});
-    TDib picture = newdib(130, 110, 24, nullptr, 0); // black
-    TViewOptions o = options(c.zoom, c.penW, c.roundRect);
-    o.Shadow = false;
-    o.Fill = Qt::white;
-    o.Outline = Qt::red;
-    TCanvasState canvas;
-    TViewCaches caches;
-    QImage view;
-    SizeViewBuffer(view, ViewSizeFor(picture, c.zoom));
-    ComposeView(view, picture, list.array, o, canvas, caches);
-    deldib(picture);
+    const TViewOptions o = onBlack(options(c.zoom, c.penW, c.roundRect));
+    const QImage view = composedOnBlack(130, 110, list.array, o, {});
 
     const TAgreement a = agreement(view, 2, 1, [&](int x, int y) { return TopmostBubbleAt(list.array, o, 1, {x, y}) == 0; });
     EXPECT_GT(a.Drawn, 0);
@@ -241,23 +256,14 @@ TEST_P(KindHitTable, AgreesWithThePixels)
 TEST_P(KindHitTable, TopmostBubbleAtFollowsTheLooks)
 {
     const kinds::TKindCase& c = GetParam();
-    TBubble b = kinds::kKindBubble;
-    b.Left += 80, b.Right += 80, b.TipX += 80, b.Top += 80, b.Bottom += 80, b.TipY += 80;
+    const TBubble b = kinds::movedKindBubble();
     List list({{b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY}});
     const std::vector<TBubbleLook> looks{kinds::lookOf(c)};
-    TDib picture = newdib(360, 300, 24, nullptr, 0); // black
     for (const auto& [zoom, step] : {std::pair{37, 1}, std::pair{100, 3}}) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
-        TViewOptions o = options(zoom, 3, false);
+        TViewOptions o = onBlack(options(zoom, 3, false));
         o.Pfeil = c.Pfeil;
-        o.Shadow = false;
-        o.Fill = Qt::white;
-        o.Outline = Qt::red;
-        TCanvasState canvas;
-        TViewCaches caches;
-        QImage view;
-        SizeViewBuffer(view, ViewSizeFor(picture, zoom));
-        ComposeView(view, picture, list.array, o, canvas, caches, looks);
+        const QImage view = composedOnBlack(360, 300, list.array, o, looks);
         const int pen = ComputeBubbleGeometry(b, zoom, o.PenW, o.Pfeil, o.Rand, 1).PenWidth;
         const TAgreement a = agreement(view, c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2, step, [&](int x, int y) {
             return TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
@@ -266,7 +272,6 @@ TEST_P(KindHitTable, TopmostBubbleAtFollowsTheLooks)
         EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
         EXPECT_EQ(a.Stray, 0) << a.FirstProblem;
     }
-    deldib(picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindHitTable, ::testing::ValuesIn(kinds::kKindCases),

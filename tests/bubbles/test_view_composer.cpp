@@ -617,14 +617,6 @@ TEST_F(ViewComposerTest, ComposingLeavesTheListsCursorAndItsMirrorWhereTheyWere)
 
 // ------------------------------------------------------------ looks
 
-// The kinds' bubble moved well into a picture of 360 x 300, its tails too.
-TBubble movedKindBubble()
-{
-    TBubble b = kinds::kKindBubble;
-    b.Left += 80, b.Right += 80, b.TipX += 80, b.Top += 80, b.Bottom += 80, b.TipY += 80;
-    return b;
-}
-
 // Each bubble drawn in its own look at zooms 10 to 300: the view is the
 // picture with the figure of that look drawn over it, and the shadow, when
 // shown, adds only black pixels beside the figure, never on it.
@@ -632,7 +624,7 @@ TEST_F(ViewComposerTest, EachBubbleIsDrawnInItsOwnLookWithItsShadowUnderIt)
 {
     deldib(picture);
     picture = makePicture(360, 300);
-    const TBubble b = movedKindBubble();
+    const TBubble b = kinds::movedKindBubble();
     addBubble(b.Left, b.Top, b.Right, b.Bottom, b.TipX, b.TipY);
     options.Fill = Qt::white;
     options.Outline = QColor(200, 0, 0);
