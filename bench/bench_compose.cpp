@@ -233,9 +233,8 @@ void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, b
     std::int64_t composed = 0;
     for (auto _ : state) {
         scene.movePointer(step++);
-        const QRect changed
-            = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options, canvas, caches,
-                            scene.looks);
+        const QRect changed = frame.Compose(buffer, scene.region, scene.picture, scene.bubbles, scene.options,
+                                            canvas, caches, scene.looks);
         composed += static_cast<std::int64_t>(changed.width()) * changed.height();
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
@@ -407,10 +406,10 @@ void registerViewBenchmarks()
     for (const bool kinds : {false, true})
         for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
             for (int zoom : {25, 100, 300, 1000})
-                benchmark::RegisterBenchmark(("BM_DragFrame/" + std::string(kinds ? "kinds/" : "") + p.name + "/"
-                                              + std::to_string(zoom))
-                                                 .c_str(),
-                                             BM_DragFrame, p.picture, zoom, kinds)
+                benchmark::RegisterBenchmark(
+                    ("BM_DragFrame/" + std::string(kinds ? "kinds/" : "") + p.name + "/" + std::to_string(zoom))
+                        .c_str(),
+                    BM_DragFrame, p.picture, zoom, kinds)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })

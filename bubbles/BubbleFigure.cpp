@@ -297,8 +297,8 @@ void drawJoinedFigure(QPainter& painter, const TBubbleFigure& f)
     const QColor pen = QColor::fromRgba(f.Pen);
     const QColor brush = QColor::fromRgba(f.Brush);
     const bool dashed = f.Dashed != 0;
-    if (f.PenWidth <= 1 && drawThinArea(painter, area, BubbleFigureBounds(f), pen, f.Pen == f.Brush ? pen : brush,
-                                        dashed))
+    if (f.PenWidth <= 1
+        && drawThinArea(painter, area, BubbleFigureBounds(f), pen, f.Pen == f.Brush ? pen : brush, dashed))
         return;
     QPen outline(pen, f.PenWidth, Qt::SolidLine, Qt::RoundCap,
                  f.Shape == TBodyShape::Rect ? Qt::MiterJoin : Qt::RoundJoin);
@@ -467,7 +467,9 @@ TFigureBounds BubbleFigureBounds(const TBubbleFigure& f)
         // of it.
         const QRectF parts = FigureReach(f);
         const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) + 3;
-        const auto down = [](qreal v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -4e15, 4e15))); };
+        const auto down = [](qreal v) {
+            return static_cast<std::int64_t>(std::floor(std::clamp(v, -4e15, 4e15)));
+        };
         return {down(parts.left()) - reach, down(parts.top()) - reach, down(parts.right()) + reach + 1,
                 down(parts.bottom()) + reach + 1};
     }

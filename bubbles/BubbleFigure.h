@@ -35,10 +35,10 @@ struct TBubbleFigure {
     QRgb Brush = 0;
     TViewPoint Offset;          // every corner above is moved by this
     // What a bubble's own look adds; all 0 for a bubble without one.
-    std::int32_t Bow = 0;       // the bend of the tail above (Tip, Base1, Base2)
-    std::int32_t Dashed = 0;    // 1: the outline is dashed
-    std::int32_t Lobes = 0;     // the arcs of a cloud, the spikes of a burst
-    std::int32_t TailCount = 0; // further tails, the first TailCount of Tails; the rest stay 0
+    std::int32_t Bow = 0;                       // the bend of the tail above (Tip, Base1, Base2)
+    std::int32_t Dashed = 0;                    // 1: the outline is dashed
+    std::int32_t Lobes = 0;                     // the arcs of a cloud, the spikes of a burst
+    std::int32_t TailCount = 0;                 // further tails, the first TailCount of Tails; the rest stay 0
     TTailGeometry Tails[kMaxFurtherTails] = {}; // moved by Offset too
     friend bool operator==(const TBubbleFigure&, const TBubbleFigure&) = default;
 };

@@ -56,8 +56,8 @@ constexpr int kMaxFurtherTails = 7;
 // What a bubble's look adds to its geometry, in view pixels.
 struct TLookGeometry {
     TBubbleKind Kind = TBubbleKind::Page;
-    std::int32_t OwnBow = 0;      // the bend of the own tail
-    std::int32_t Lobes = 0;       // arcs of a cloud, spikes of a burst: from the box's size in picture pixels
+    std::int32_t OwnBow = 0; // the bend of the own tail
+    std::int32_t Lobes = 0;  // arcs of a cloud, spikes of a burst: from the box's size in picture pixels
     std::int32_t FurtherCount = 0;
     TTailGeometry Further[kMaxFurtherTails] = {};
 };

@@ -112,8 +112,10 @@ bool TFigureHitShape::Covers(std::int32_t X, std::int32_t Y) const
     // A square corner's outline is mitred: the box grown by the reach on
     // every side, corners and all.
     if (f.Shape == TBodyShape::Rect) {
-        const double left = std::min(f.Box.Left, f.Box.Right) - reach, right = std::max(f.Box.Left, f.Box.Right) + reach;
-        const double top = std::min(f.Box.Top, f.Box.Bottom) - reach, bottom = std::max(f.Box.Top, f.Box.Bottom) + reach;
+        const double left = std::min(f.Box.Left, f.Box.Right) - reach,
+                     right = std::max(f.Box.Left, f.Box.Right) + reach;
+        const double top = std::min(f.Box.Top, f.Box.Bottom) - reach,
+                     bottom = std::max(f.Box.Top, f.Box.Bottom) + reach;
         return p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom;
     }
     const QPointF point(p.X, p.Y);
@@ -151,11 +153,11 @@ int TopmostBubbleAt(const TDynaArray& List, const TViewOptions& Options, std::in
     std::int32_t pen = PenWidth;
     for (int i = 0; i < BubbleCount(List); ++i) {
         const TBubble& bubble = BubbleAt(List, i);
-        const TBubbleGeometry g =
-            ComputeBubbleGeometry(bubble, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, pen);
+        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, Options.Zoom, Options.PenW, Options.Pfeil,
+                                                        Options.Rand, pen);
         pen = g.PenWidth;
-        const TLookGeometry look =
-            ComputeLookGeometry(bubble, g, LookOf(Looks, static_cast<std::size_t>(i)), Options.Zoom, Options.Pfeil);
+        const TLookGeometry look = ComputeLookGeometry(bubble, g, LookOf(Looks, static_cast<std::size_t>(i)),
+                                                       Options.Zoom, Options.Pfeil);
         if (BubbleCovers(BubbleFigureOf(g, look, Options.RoundRect, 0, 0), Point.X, Point.Y))
             found = i;
     }

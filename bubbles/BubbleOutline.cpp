@@ -67,8 +67,8 @@ QPainterPath cloudPath(const QRectF& box, int lobes)
         QPointF outward(along.y(), -along.x());
         if (QPointF::dotProduct(outward, (from + to) / 2 - centre) < 0)
             outward = -outward;
-        path.cubicTo(from + outward * (0.55 * c) + along * (0.12 * c), to + outward * (0.55 * c) - along * (0.12 * c),
-                     to);
+        path.cubicTo(from + outward * (0.55 * c) + along * (0.12 * c),
+                     to + outward * (0.55 * c) - along * (0.12 * c), to);
         from = to;
     }
     path.closeSubpath();
@@ -309,8 +309,8 @@ QRectF FigureReach(const TBubbleFigure& f)
     }
     // (A point as a rectangle of no size would be left out of a union.)
     const auto take = [&reach](QPointF p) {
-        reach.setCoords(std::min(reach.left(), p.x()), std::min(reach.top(), p.y()), std::max(reach.right(), p.x()),
-                        std::max(reach.bottom(), p.y()));
+        reach.setCoords(std::min(reach.left(), p.x()), std::min(reach.top(), p.y()),
+                        std::max(reach.right(), p.x()), std::max(reach.bottom(), p.y()));
     };
     for (int i = 0; i < FigureTailCount(f); ++i) {
         const TTailGeometry tail = FigureTail(f, i);
@@ -322,8 +322,9 @@ QRectF FigureReach(const TBubbleFigure& f)
             // line's ends and control point, no farther off it than its
             // largest ellipse reaches (at most 0.11 of the line's length).
             const QPointF control = tail.Bow == 0 ? tip : bentControl(from, tip, left, tail.Bow);
-            const qreal grow = kTrailAspect * largestTrailRadius(length(tip - from) + std::abs(4.0 * tail.Bow),
-                                                                 length(base1 - base2) / 2);
+            const qreal grow = kTrailAspect
+                               * largestTrailRadius(length(tip - from) + std::abs(4.0 * tail.Bow),
+                                                    length(base1 - base2) / 2);
             QRectF hull = QRectF(from, tip).normalized() | QRectF(from, control).normalized();
             reach |= hull.adjusted(-grow, -grow, grow, grow);
             continue;

@@ -174,8 +174,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
                                                         Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
         const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
-        const TLookGeometry look =
-            ComputeLookGeometry(*bubble, g, LookOf(Looks, index), zoom, Options.Pfeil);
+        const TLookGeometry look = ComputeLookGeometry(*bubble, g, LookOf(Looks, index), zoom, Options.Pfeil);
         // The body is made once: first for the bounds test, then drawn.
         TFigureStamp figures{std::nullopt, bodyOf(g, look, Options)};
         if (!reaches(BubbleFigureBounds(figures.Body), g, Options, hasText, shown)) {

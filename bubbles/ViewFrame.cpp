@@ -24,8 +24,8 @@ QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, c
 {
     const TBubbleGeometry g =
         ComputeBubbleGeometry(Record.Place, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
-    const TFigureStamp figure =
-        FigureStampOf(g, Options, ComputeLookGeometry(Record.Place, g, Record.Look, Options.Zoom, Options.Pfeil));
+    const TFigureStamp figure = FigureStampOf(
+        g, Options, ComputeLookGeometry(Record.Place, g, Record.Look, Options.Zoom, Options.Pfeil));
     QRect extent = boundsExtent(BubbleFigureBounds(figure.Body));
     if (figure.Shadow)
         extent |= boundsExtent(BubbleFigureBounds(*figure.Shadow));

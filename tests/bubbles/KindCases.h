@@ -18,7 +18,7 @@ inline const TBubble kKindBubble{40, 30, 140, 90, 190, 130, nullptr};
 struct TKindCase {
     const char* Name;
     TBubbleKind Kind;
-    int Bow;                 // the own tail's
+    int Bow;                  // the own tail's
     std::vector<TTail> Tails; // further tails
     int Pfeil;
 };
@@ -61,7 +61,7 @@ inline TBubbleLook lookOf(const TKindCase& c)
 
 // The figure of the case's bubble at the zoom and pen.
 inline TBubbleFigure kindFigure(const TKindCase& c, const TBubble& b, int zoom, int penW, QRgb pen, QRgb brush,
-                                 TViewPoint offset = {})
+                                TViewPoint offset = {})
 {
     const TBubbleGeometry g = ComputeBubbleGeometry(b, zoom, penW, c.Pfeil, 5, 1);
     const TLookGeometry look = ComputeLookGeometry(b, g, lookOf(c), zoom, c.Pfeil);

@@ -62,8 +62,9 @@ TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed = false, int
 
 TFault checkFigure(const TBubbleGeometry& g, bool round, bool thin)
 {
-    return checkFigures([&](QRgb pen, QRgb brush, TViewPoint offset) { return BubbleFigureOf(g, round, pen, brush, offset); },
-                        thin);
+    return checkFigures(
+        [&](QRgb pen, QRgb brush, TViewPoint offset) { return BubbleFigureOf(g, round, pen, brush, offset); },
+        thin);
 }
 
 TFault checkFigures(const TMakeFigure& make, bool thin, bool dashed, int depth)
@@ -349,7 +350,7 @@ TEST(BubbleFigure, HugeThinBodyShowsItsEdgeWhereItCrossesTheView)
 
 // ------------------------------------------------------------ the kinds
 
-class BubbleKinds : public ::testing::TestWithParam<TKindCase> {};
+class BubbleKinds : public ::testing::TestWithParam<TKindCase> { };
 
 // Every kind at zooms 10 to 300 with thin and wide pens: one outline closed
 // round one fill (a dashed one closed by its fill), no outline left inside
@@ -415,7 +416,9 @@ TEST_P(BubbleKinds, BoundsHoldEveryPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BubbleKinds, ::testing::ValuesIn(kKindCases),
-                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TKindCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // The case's figure alone at 100 % (pen 2), on the picture colour.
 QImage drawnKind(const TKindCase& c, const TBubble& b = kKindBubble)

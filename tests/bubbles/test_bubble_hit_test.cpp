@@ -201,7 +201,9 @@ TEST_P(DrawnTable, AgreesWithThePixels)
     const TViewOptions o = onBlack(options(c.zoom, c.penW, c.roundRect));
     const QImage view = composedOnBlack(130, 110, list.array, o, {});
 
-    const TAgreement a = agreement(view, 2, 1, [&](int x, int y) { return TopmostBubbleAt(list.array, o, 1, {x, y}) == 0; });
+    const TAgreement a = agreement(view, 2, 1, [&](int x, int y) {
+        return TopmostBubbleAt(list.array, o, 1, {x, y}) == 0;
+    });
     EXPECT_GT(a.Drawn, 0);
     EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
     EXPECT_EQ(a.Stray, 0) << a.FirstProblem;
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DrawnTable, ::testing::ValuesIn(kDrawnCases), [
 // figure sets is a hit, and each hit lies within two pixels of one it sets
 // (for a dashed outline: within its pen's reach, for a press in a gap of the
 // outline takes the bubble too).
-class KindHitTable : public ::testing::TestWithParam<kinds::TKindCase> {};
+class KindHitTable : public ::testing::TestWithParam<kinds::TKindCase> { };
 
 TEST_P(KindHitTable, AgreesWithThePixels)
 {
@@ -226,16 +228,19 @@ TEST_P(KindHitTable, AgreesWithThePixels)
     for (const int zoom : {10, 37, 100, 300}) {
         for (const int penW : {0, 3}) {
             const auto figureAt = [&](TViewPoint offset) {
-                return kinds::kindFigure(c, kinds::kKindBubble, zoom, penW, qRgb(255, 0, 0), qRgb(255, 255, 255), offset);
+                return kinds::kindFigure(c, kinds::kKindBubble, zoom, penW, qRgb(255, 0, 0), qRgb(255, 255, 255),
+                                         offset);
             };
             // The figure and four pixels round its bounds, from (0, 0) on.
             const TFigureBounds unmoved = BubbleFigureBounds(figureAt({}));
-            const TBubbleFigure figure = figureAt({4 - static_cast<int>(unmoved.Left), 4 - static_cast<int>(unmoved.Top)});
+            const TBubbleFigure figure = figureAt(
+                {4 - static_cast<int>(unmoved.Left), 4 - static_cast<int>(unmoved.Top)});
             SCOPED_TRACE("zoom " + std::to_string(zoom) + " pen " + std::to_string(figure.PenWidth));
             const TFigureBounds bounds = BubbleFigureBounds(figure);
             ASSERT_EQ(bounds.Left, 4);
             const TFigureHitShape shape(figure);
-            QImage view(static_cast<int>(bounds.Right) + 4, static_cast<int>(bounds.Bottom) + 4, QImage::Format_RGB32);
+            QImage view(static_cast<int>(bounds.Right) + 4, static_cast<int>(bounds.Bottom) + 4,
+                        QImage::Format_RGB32);
             view.fill(Qt::black);
             {
                 QPainter painter(&view);
@@ -265,9 +270,10 @@ TEST_P(KindHitTable, TopmostBubbleAtFollowsTheLooks)
         o.Pfeil = c.Pfeil;
         const QImage view = composedOnBlack(360, 300, list.array, o, looks);
         const int pen = ComputeBubbleGeometry(b, zoom, o.PenW, o.Pfeil, o.Rand, 1).PenWidth;
-        const TAgreement a = agreement(view, c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2, step, [&](int x, int y) {
-            return TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
-        });
+        const TAgreement a = agreement(view, c.Kind == TBubbleKind::Whisper ? pen / 2 + 2 : 2, step,
+                                       [&](int x, int y) {
+                                           return TopmostBubbleAt(list.array, o, 1, {x, y}, looks) == 0;
+                                       });
         EXPECT_GT(a.Drawn, 0);
         EXPECT_EQ(a.Missed, 0) << a.FirstProblem;
         EXPECT_EQ(a.Stray, 0) << a.FirstProblem;

@@ -164,8 +164,8 @@ TEST(FigureSpanCache, DrawsFiguresOfMoreThanAMegapixelWithThePainter)
 // compile here until it has its case in the table below.
 [[maybe_unused]] void everyMemberHasACase(const TBubbleFigure& f)
 {
-    [[maybe_unused]] const auto& [PenWidth, Box, Inset, Tip, Base1, Base2, Shape, Pen, Brush, Offset, Bow, Dashed, Lobes,
-                                            TailCount, Tails] = f;
+    [[maybe_unused]] const auto& [PenWidth, Box, Inset, Tip, Base1, Base2, Shape, Pen, Brush, Offset, Bow, Dashed,
+                                  Lobes, TailCount, Tails] = f;
 }
 
 struct TMemberCase {
@@ -188,8 +188,16 @@ const TMemberCase MemberCases[] = {
     {"Bow", [](TBubbleFigure& f) { f.Bow = 25; }, false},
     {"Dashed", [](TBubbleFigure& f) { f.Dashed = 1; }, false},
     {"Lobes", [](TBubbleFigure& f) { f.Shape = TBodyShape::Burst, f.Lobes = 20; }, false},
-    {"TailCount", [](TBubbleFigure& f) { f.TailCount = 1, f.Tails[0] = {f.Base1, {150, 10}, f.Base2, 0}; }, false},
-    {"Tails", [](TBubbleFigure& f) { f.TailCount = 1, f.Tails[0] = {f.Base1, {20, 200}, f.Base2, 30}; }, false},
+    {"TailCount",
+     [](TBubbleFigure& f) {
+         f.TailCount = 1, f.Tails[0] = {f.Base1, {150, 10}, f.Base2, 0};
+     },
+     false},
+    {"Tails",
+     [](TBubbleFigure& f) {
+         f.TailCount = 1, f.Tails[0] = {f.Base1, {20, 200}, f.Base2, 30};
+     },
+     false},
 };
 
 void PrintTo(const TMemberCase& c, std::ostream* os)

@@ -710,7 +710,11 @@ TEST_F(ViewComposerTest, FrameAndSavedPictureFollowTheLooks)
         {"the kind", [&] { looks[0].Kind = TBubbleKind::Thought; }, true},
         {"nothing", [] {}, false},
         {"the bend of the own tail", [&] { looks[1].Bow = 15; }, true},
-        {"a further tail", [&] { looks[1].Tails.push_back({-50, 20, 0}); }, true},
+        {"a further tail",
+         [&] {
+             looks[1].Tails.push_back({-50, 20, 0});
+         },
+         true},
         {"its bend", [&] { looks[1].Tails[0].Bow = -10; }, true},
     };
     for (const TStep& step : steps) {
