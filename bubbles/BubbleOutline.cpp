@@ -13,7 +13,7 @@ namespace {
 constexpr qreal kPi = 3.141592653589793;
 // How far a burst's spikes reach, as shares of the ellipse's radius, in
 // turn; the last is the farthest.
-constexpr std::array<qreal, 5> kBurstReach = {1.16, 1.30, 1.10, 1.24, 1.36};
+constexpr std::array<qreal, 5> kBurstReach = {1.18, 1.34, 1.12, 1.27, 1.40};
 // A trail's ellipses are this much wider than high, and at least this high
 // (any smaller would set hardly a pixel).
 constexpr qreal kTrailAspect = 1.25;
@@ -75,9 +75,9 @@ QPainterPath cloudPath(const QRectF& box, int lobes)
     return path;
 }
 
-// A burst: spikes of uneven length round the ellipse, between notches a
-// little inside it. The lengths repeat in a fixed pattern, so the same
-// figure always has the same spikes.
+// A burst: spikes of uneven length round the ellipse, between notches on
+// it (so the text box stays inside them). The lengths repeat in a fixed
+// pattern, so the same figure always has the same spikes.
 QPainterPath burstPath(const QRectF& box, int lobes)
 {
     const auto& kReach = kBurstReach;
@@ -86,7 +86,7 @@ QPainterPath burstPath(const QRectF& box, int lobes)
     for (int i = 0; i < n; ++i) {
         const qreal angle = -kPi / 2 + 2 * kPi * i / n;
         points << onEllipse(box, angle, kReach[static_cast<std::size_t>(i) % kReach.size()])
-               << onEllipse(box, angle + kPi / n, 0.86);
+               << onEllipse(box, angle + kPi / n, 1.0);
     }
     QPainterPath path;
     path.addPolygon(points);

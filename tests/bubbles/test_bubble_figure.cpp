@@ -554,7 +554,7 @@ TEST(BubbleKindShapes, EachKindHasItsOwnOutline)
     const std::vector<TRay> burst = profile(drawnKind(kindCase("Shout")), 180, 360);
     const auto [burstLow, burstHigh] = reachRange(burst);
     EXPECT_GT(burstHigh, 1.25) << "no long spikes";
-    EXPECT_LT(burstLow, 0.95) << "no notches";
+    EXPECT_LT(burstLow, burstHigh - 0.2) << "no notches";
     EXPECT_GE(peaks(burst), 5);
 
     // Along the whisper's edge, outline and fill take turns.
