@@ -36,6 +36,14 @@
 
 namespace {
 
+// Bytes that reading refuses, with the error and a part of its message.
+struct RefusedCase {
+    const char* what;
+    QByteArray bytes;
+    TProjectError error;
+    const char* messagePart;
+};
+
 using DibPtr = std::unique_ptr<TDib, void (*)(TDib*)>;
 DibPtr owned(TDib dib)
 {
@@ -268,13 +276,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
     QByteArray bombFar = InsertChunkAfterHeader(pngBomb(30000, 30000), ProjectChunkType, EncodeProject(project, {30000, 30000}));
     QByteArray bombNear = InsertChunkAfterHeader(pngBomb(8000, 8000), ProjectChunkType, EncodeProject(project, {8000, 8000}));
 
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-        TProjectError error;
-        const char* messagePart;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedCase> cases = {
         {"truncated in the project data", sound.left(8 + 25 + 30), TProjectError::Damaged, "beschädigt"},
         {"truncated in the picture", sound.left(sound.size() - 40), TProjectError::Picture, "Bild"},
         {"only the signature", sound.left(8), TProjectError::Damaged, "beschädigt"},
@@ -293,7 +295,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
         {"a PNG without project data", bare, TProjectError::NotAProject, "keine Plauderwolke-Projektdatei"},
         {"no PNG at all", QByteArray("GIF89a not a project at all"), TProjectError::NotAProject, "keine"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.isEmpty());
         const TProjectReading reading = readBytes(c.bytes);
@@ -841,13 +843,7 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
     };
     const QByteArray versionOne = EncodeProject(sampleProject(), size);
 
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-        TProjectError error;
-        const char* messagePart;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedCase> cases = {
         {"cut before the last record", withData(data.left(record)), TProjectError::Damaged, "beschädigt"},
         {"cut inside a record's length", withData(data.left(record + 2)), TProjectError::Damaged, "beschädigt"},
         {"cut inside the last tail", withData(data.left(end - 5)), TProjectError::Damaged, "beschädigt"},
@@ -892,7 +888,7 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
         {"format 2^32-1", patched(data, 0, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::NewerVersion,
          "(Format 4294967295)"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.isEmpty());
         TProjectReading reading = readBytes(c.bytes);
