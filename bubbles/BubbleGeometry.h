@@ -50,9 +50,6 @@ struct TTailGeometry {
 // the centre-to-tip vector, turned a quarter either way.
 TTailGeometry TailGeometryOf(TViewPoint Centre, TViewPoint Tip, std::int32_t Pfeil, std::int32_t Bow = 0);
 
-// A bubble has at most this many further tails beside its own.
-constexpr int kMaxFurtherTails = 7;
-
 // What a bubble's look adds to its geometry, in view pixels.
 struct TLookGeometry {
     TBubbleKind Kind = TBubbleKind::Page;

@@ -2,6 +2,7 @@
 
 #include "BubbleList.h"
 #include "BubbleOutline.h"
+#include "PlanePoint.h"
 #include "ViewComposer.h"
 
 #include <algorithm>
@@ -14,18 +15,7 @@ namespace {
 // Corner radius of a rounded body, in view pixels at every zoom.
 constexpr double kCornerRadius = 10.0;
 
-struct TPointF {
-    double X, Y;
-};
-
-double distanceToSegment(TPointF p, TPointF a, TPointF b)
-{
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
-}
+using TPointF = TPlanePoint;
 
 double cross(TPointF o, TPointF a, TPointF b)
 {
@@ -103,8 +93,8 @@ bool TFigureHitShape::Covers(std::int32_t X, std::int32_t Y) const
             const TPointF base1{double(t.Base1.X), double(t.Base1.Y)};
             const TPointF tip{double(t.Tip.X), double(t.Tip.Y)};
             const TPointF base2{double(t.Base2.X), double(t.Base2.Y)};
-            if (inTriangle(p, base1, tip, base2) || distanceToSegment(p, base1, tip) <= reach
-                || distanceToSegment(p, tip, base2) <= reach || distanceToSegment(p, base2, base1) <= reach)
+            if (inTriangle(p, base1, tip, base2) || DistanceToSegment(p, base1, tip) <= reach
+                || DistanceToSegment(p, tip, base2) <= reach || DistanceToSegment(p, base2, base1) <= reach)
                 return true;
         }
         return false;
@@ -127,7 +117,7 @@ bool TFigureHitShape::Covers(std::int32_t X, std::int32_t Y) const
         const QPolygonF& polygon = part.Polygon;
         for (qsizetype i = 0; i < polygon.size(); ++i) {
             const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-            if (distanceToSegment(p, {a.x(), a.y()}, {b.x(), b.y()}) <= reach)
+            if (DistanceToSegment(p, {a.x(), a.y()}, {b.x(), b.y()}) <= reach)
                 return true;
         }
     }
@@ -136,6 +126,11 @@ bool TFigureHitShape::Covers(std::int32_t X, std::int32_t Y) const
 
 bool BubbleCovers(const TBubbleFigure& Figure, std::int32_t X, std::int32_t Y)
 {
+    // A press or a pointer move asks this of every bubble: the outline's
+    // paths are made only for a figure whose bounds hold the point.
+    const TFigureBounds bounds = BubbleFigureBounds(Figure);
+    if (X < bounds.Left || X >= bounds.Right || Y < bounds.Top || Y >= bounds.Bottom)
+        return false;
     return TFigureHitShape(Figure).Covers(X, Y);
 }
 

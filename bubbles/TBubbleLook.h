@@ -30,6 +30,12 @@ struct TTail {
     friend bool operator==(const TTail&, const TTail&) = default;
 };
 
+// A bubble has at most this many further tails beside its own: a figure
+// keeps them in an array of this size, and a project file holds no more.
+constexpr int kMaxFurtherTails = 7;
+// The most tails a bubble shows: its own and the further ones.
+constexpr int kMaxTails = 1 + kMaxFurtherTails;
+
 struct TBubbleLook {
     TBubbleKind Kind = TBubbleKind::Page;
     std::int32_t Bow = 0;     // the bend of the bubble's own tail (the stored tip), as TTail::Bow

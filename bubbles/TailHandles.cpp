@@ -1,6 +1,7 @@
 #include "TailHandles.h"
 
 #include "BubbleHandles.h"
+#include "PlanePoint.h"
 #include "ZoomRule.h"
 
 #include <QPainter>
@@ -18,9 +19,7 @@ constexpr double kStraightReach = 4.0;
 // A tail is taken within its half width, and never less than this.
 constexpr double kTailReach = 6.0;
 
-struct TPoint {
-    double X = 0, Y = 0;
-};
+using TPoint = TPlanePoint;
 
 // The centre of the bubble's box in picture pixels, halved toward zero as
 // the drawing halves it.
@@ -84,14 +83,6 @@ std::int32_t clamp32(double v)
 bool near(TViewPoint a, TViewPoint b)
 {
     return std::abs(a.X - b.X) <= kHandleReach && std::abs(a.Y - b.Y) <= kHandleReach;
-}
-
-double distanceToSegment(TPoint p, TPoint a, TPoint b)
-{
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
 }
 
 } // namespace
@@ -196,7 +187,7 @@ int TailAt(const TBubble& Bubble, const TBubbleLook& Look, std::int32_t Zoom, st
             const double t = double(i) / kSteps, u = 1 - t;
             const TPoint next{u * u * from.X + 2 * u * t * control.X + t * t * to.X,
                               u * u * from.Y + 2 * u * t * control.Y + t * t * to.Y};
-            nearest = std::min(nearest, distanceToSegment(p, previous, next));
+            nearest = std::min(nearest, DistanceToSegment(p, previous, next));
             previous = next;
         }
         if (nearest <= reach && (found < 0 || nearest < best)) {

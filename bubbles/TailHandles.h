@@ -27,9 +27,6 @@ struct TTailHandle {
     TViewPoint Point; // view pixels
 };
 
-// The most tails a bubble has: its own and seven more.
-constexpr int kMaxTails = 8;
-
 // The tails a bubble shows: none for a caption, else its own and the
 // further ones.
 int ShownTails(const TBubbleLook& Look);

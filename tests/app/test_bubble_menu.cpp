@@ -133,7 +133,7 @@ private slots:
         key(Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(openMenu() != nullptr);
         QCOMPARE(openMenu()->objectName(), QStringLiteral("PictureMenu"));
-        openMenu()->close();
+        QTest::keyClick(openMenu(), Qt::Key_Escape);
     }
 
     void furtherTailFollowsThePointerUntilAClick()
