@@ -1,6 +1,6 @@
 #include "ProjectFormat.h"
 
-#include "TailHandles.h"
+#include "TBubbleLook.h"
 
 #include <QStringDecoder>
 
