@@ -146,14 +146,15 @@ int TopmostBubbleAt(const TDynaArray& List, const TViewOptions& Options, std::in
     // in the walk; the walk is followed from the first bubble.
     int found = -1;
     std::int32_t pen = PenWidth;
+    TViewOptions styled;
     for (int i = 0; i < BubbleCount(List); ++i) {
         const TBubble& bubble = BubbleAt(List, i);
-        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, Options.Zoom, Options.PenW, Options.Pfeil,
-                                                        Options.Rand, pen);
+        const TViewOptions& o = BubbleOptions(Options, Looks, static_cast<std::size_t>(i), styled);
+        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, o.Zoom, o.PenW, o.Pfeil, o.Rand, pen);
         pen = g.PenWidth;
-        const TLookGeometry look = ComputeLookGeometry(bubble, g, LookOf(Looks, static_cast<std::size_t>(i)),
-                                                       Options.Zoom, Options.Pfeil);
-        if (BubbleCovers(BubbleFigureOf(g, look, Options.RoundRect, 0, 0), Point.X, Point.Y))
+        const TLookGeometry look =
+            ComputeLookGeometry(bubble, g, LookOf(Looks, static_cast<std::size_t>(i)), o.Zoom, o.Pfeil);
+        if (BubbleCovers(BubbleFigureOf(g, look, o.RoundRect, 0, 0), Point.X, Point.Y))
             found = i;
     }
     return found;

@@ -1,7 +1,10 @@
 #pragma once
 // What a bubble may have beyond the stored record (TBubble): a kind of its
-// own and further tails, each of them straight or bent. A bubble given none
-// of it looks and behaves as every bubble always has.
+// own, further tails, each of them straight or bent, and a style of its
+// own. A bubble given none of it looks and behaves as every bubble always
+// has.
+#include "TBubbleStyle.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -40,7 +43,10 @@ struct TBubbleLook {
     TBubbleKind Kind = TBubbleKind::Page;
     std::int32_t Bow = 0;     // the bend of the bubble's own tail (the stored tip), as TTail::Bow
     std::vector<TTail> Tails; // further tails, in the order they were added
+    TBubbleStyle Style = {};  // the option values given to this bubble alone
     friend bool operator==(const TBubbleLook&, const TBubbleLook&) = default;
     // Nothing beyond the stored record: drawn as every bubble always was.
-    bool Plain() const { return Kind == TBubbleKind::Page && Bow == 0 && Tails.empty(); }
+    bool Plain() const { return Kind == TBubbleKind::Page && Bow == 0 && Tails.empty() && Style.Empty(); }
+    // No kind and no tails of its own (a style may be given).
+    bool PlainShape() const { return Kind == TBubbleKind::Page && Bow == 0 && Tails.empty(); }
 };

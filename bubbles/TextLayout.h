@@ -22,8 +22,6 @@
 class QPainter;
 class QTextLayout;
 
-enum class TTextAlign : std::uint8_t { Left, Centre, Right };
-enum class TTextVAlign : std::uint8_t { Top, Middle };
 // The inside of a bubble's body: the ellipse that fills its box, or the box.
 enum class TTextShape : std::uint8_t { Rectangle, Ellipse };
 

@@ -161,7 +161,8 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
                    DibHeight(Picture), false, platform::SRCCOPY, false, nullptr);
     platform::DeleteDC(dc);
 
-    const QFont font = ZoomedFont(Options.Font, zoom);
+    const QFont pageFont = ZoomedFont(Options.Font, zoom);
+    TViewOptions styled; // the options of a bubble with a style of its own
     QPainter painter(&Buffer);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(-Origin);
@@ -170,14 +171,15 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
     std::size_t index = 0;
     while (index < count) {
         const TBubble* bubble = &BubbleAt(Bubbles, static_cast<int>(index));
-        const TBubbleGeometry g = ComputeBubbleGeometry(*bubble, zoom, Options.PenW, Options.Pfeil, Options.Rand,
-                                                        Canvas.PenWidth);
+        const TViewOptions& o = BubbleOptions(Options, Looks, index, styled);
+        const TBubbleGeometry g =
+            ComputeBubbleGeometry(*bubble, zoom, o.PenW, o.Pfeil, o.Rand, Canvas.PenWidth);
         Canvas.PenWidth = g.PenWidth;
         const bool hasText = bubble->Text != nullptr && bubble->Text[0] != '\0';
-        const TLookGeometry look = ComputeLookGeometry(*bubble, g, LookOf(Looks, index), zoom, Options.Pfeil);
+        const TLookGeometry look = ComputeLookGeometry(*bubble, g, LookOf(Looks, index), zoom, o.Pfeil);
         // The body is made once: first for the bounds test, then drawn.
-        TFigureStamp figures{std::nullopt, bodyOf(g, look, Options)};
-        if (!reaches(BubbleFigureBounds(figures.Body), g, Options, hasText, shown)) {
+        TFigureStamp figures{std::nullopt, bodyOf(g, look, o)};
+        if (!reaches(BubbleFigureBounds(figures.Body), g, o, hasText, shown)) {
             // Nothing of it to draw. Its last figures stay as they were drawn
             // (they only choose how a figure is drawn, never its pixels).
             if (index == Caches.LastFigures.size())
@@ -185,7 +187,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
             ++index;
             continue;
         }
-        addShadow(figures, g, look, Options);
+        addShadow(figures, g, look, o);
         const bool steady = index < Caches.LastFigures.size() && Caches.LastFigures[index] == figures;
         if (index < Caches.LastFigures.size())
             Caches.LastFigures[index] = figures;
@@ -195,7 +197,8 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
         if (figures.Shadow)
             Caches.Figures->Draw(Buffer, painter, *figures.Shadow, Origin, steady);
         Caches.Figures->Draw(Buffer, painter, figures.Body, Origin, steady);
-        drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, Options.FontColor,
+        const QFont font = o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom);
+        drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, o.FontColor,
                  *Caches.Texts);
     }
     Caches.LastFigures.resize(index);

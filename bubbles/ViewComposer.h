@@ -8,6 +8,7 @@
 #include "TBubbleLook.h"
 #include "TDib.h"
 #include "TextSpriteCache.h"
+#include "TViewOptions.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,23 +29,6 @@
 class TDynaArray;
 
 
-// The option values, as the controls hold them at the moment of composing.
-struct TViewOptions {
-    std::int32_t Zoom = 100;    // percent
-    std::int32_t PenW = 2;      // outline width, picture pixels
-    std::int32_t Pfeil = 10;    // tail width, percent of the centre-to-tip distance
-    std::int32_t Schatten = 4;  // shadow offset, picture pixels
-    std::int32_t Rand = 5;      // text margin, picture pixels
-    bool Shadow = true;
-    bool RoundRect = false;
-    QColor Fill = Qt::white;
-    QColor Outline = Qt::black;
-    QFont Font;
-    QColor FontColor = Qt::black;
-    // Every option takes part: a frame drawn with other options is another
-    // frame.
-    friend bool operator==(const TViewOptions&, const TViewOptions&) = default;
-};
 
 // The figures one bubble draws, as built from its geometry, its look and the
 // options: the shadow (when shown) and the body with its tails. Equal stamps

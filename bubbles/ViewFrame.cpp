@@ -5,6 +5,7 @@
 #include "BubbleList.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
+#include "ZoomRule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,10 +21,20 @@ QRect boundsExtent(const TFigureBounds& b)
 
 } // namespace
 
-QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options)
+std::int32_t TViewFrame::penOf(const TBubbleLook& Look, std::int32_t PenBefore, const TViewOptions& PageOptions)
 {
+    // The width rule of ComputeBubbleGeometry, without the rest of the geometry.
+    const std::int32_t width = Look.Style.PenW ? *Look.Style.PenW : PageOptions.PenW;
+    const std::int64_t scaled = std::clamp<std::int64_t>(ZoomScale(width, PageOptions.Zoom), INT32_MIN, INT32_MAX);
+    return scaled < 0 ? PenBefore : static_cast<std::int32_t>(scaled);
+}
+
+QRect TViewFrame::extentOf(const TBubbleRecord& Record, std::int32_t PenBefore, const TViewOptions& PageOptions)
+{
+    TViewOptions scratch;
+    const TViewOptions& Options = BubbleOptions(PageOptions, std::span(&Record.Look, 1), 0, scratch);
     const TBubbleGeometry g =
-        ComputeBubbleGeometry(Record.Place, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, PenWidth);
+        ComputeBubbleGeometry(Record.Place, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, PenBefore);
     const TFigureStamp figure = FigureStampOf(
         g, Options, ComputeLookGeometry(Record.Place, g, Record.Look, Options.Zoom, Options.Pfeil));
     QRect extent = boundsExtent(BubbleFigureBounds(figure.Body));
@@ -46,9 +57,11 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         Buffer = QImage();
     }
 
-    // The width rule gives every bubble the same pen, or (a negative scaled
-    // width) keeps the one carried in: every bubble is drawn with the pen
-    // that the rule gives the first.
+    // The width rule gives a bubble the pen its width scales to, or (a
+    // negative scaled width) keeps the one before it, the first bubble the
+    // one carried in. Without own styles every bubble has the pen the rule
+    // gives the first; with them the pens are followed through the list,
+    // those of the last frame and those of this one.
     const std::int32_t penIn = Canvas.PenWidth;
     const std::int32_t pen =
         ComputeBubbleGeometry(TBubble{}, Options.Zoom, Options.PenW, Options.Pfeil, Options.Rand, penIn).PenWidth;
@@ -62,6 +75,8 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     // frame drew it costs a comparison of its corners and text, nothing
     // more; one that differs adds what it covered then and covers now.
     QRect changed = comparing ? QRect() : Region;
+    std::int32_t oldPen = penIn; // the pen before the record, in the last frame
+    std::int32_t newPen = penIn; // and in this one
     std::size_t index = 0;
     while (index < count) {
         const TBubble* bubble = &BubbleAt(Bubbles, static_cast<int>(index));
@@ -76,9 +91,12 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
         const bool sameText = hasText ? record.Text == bubble->Text : record.Text.isEmpty();
         const TBubbleLook& look = LookOf(Looks, index);
         const bool sameLook = record.Look == look;
-        if (!samePlace || !sameText || !sameLook) {
+        const std::int32_t oldBefore = oldPen;
+        oldPen = penOf(record.Look, oldPen, Options);
+        const bool samePen = oldBefore == newPen;
+        if (!samePlace || !sameText || !sameLook || !samePen) {
             if (comparing)
-                changed |= extentOf(record, pen, Options);
+                changed |= extentOf(record, oldBefore, Options);
             record.Place = TBubble{bubble->Left, bubble->Top, bubble->Right, bubble->Bottom,
                                    bubble->TipX, bubble->TipY, nullptr};
             if (!sameText)
@@ -86,14 +104,15 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
             if (!sameLook)
                 record.Look = look;
             if (comparing)
-                changed |= extentOf(record, pen, Options);
+                changed |= extentOf(record, newPen, Options);
         }
+        newPen = penOf(record.Look, newPen, Options);
         ++index;
     }
     FBubbles.resize(index);
     if (comparing)
         changed &= Region;
-    const std::int32_t penWidthAfter = index == 0 ? penIn : pen;
+    const std::int32_t penWidthAfter = newPen;
 
     FKey.reset();
     if (Buffer.isNull())

@@ -48,9 +48,13 @@ private:
         QByteArray Text;  // empty: no text
         TBubbleLook Look;
     };
-    // Every pixel the bubble of this record may set with this pen at these
-    // options: shadow, figure, text box.
-    static QRect extentOf(const TBubbleRecord& Record, std::int32_t PenWidth, const TViewOptions& Options);
+    // Every pixel the bubble of this record may set, after a bubble drawn
+    // with the pen PenBefore, at the page's options and its own style:
+    // shadow, figure, text box.
+    static QRect extentOf(const TBubbleRecord& Record, std::int32_t PenBefore, const TViewOptions& PageOptions);
+    // The pen the bubble of this look is drawn with after one drawn with
+    // PenBefore.
+    static std::int32_t penOf(const TBubbleLook& Look, std::int32_t PenBefore, const TViewOptions& PageOptions);
 
     // Everything a frame depends on besides its bubbles: two frames with the
     // same key and the same bubbles are the same pixels.

@@ -73,3 +73,7 @@ struct TOpenCommand {
 using TPageCommand =
     std::variant<TPlaceCommand, TRemoveCommand, TTextCommand, TShapeCommand, TLookCommand, TOrderCommand,
                  TOpenCommand>;
+
+// One step of the history: the commands applied together, in their order,
+// undone together in the opposite order.
+using TStep = std::vector<TPageCommand>;

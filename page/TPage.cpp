@@ -211,6 +211,12 @@ void TPage::Release(TPageCommand& Command)
     }
 }
 
+void TPage::Release(TStep& Step)
+{
+    for (TPageCommand& command : Step)
+        Release(command);
+}
+
 void TPage::DropSteps(std::size_t From)
 {
     while (FSteps.size() > From) {
@@ -220,43 +226,81 @@ void TPage::DropSteps(std::size_t From)
     FDone = std::min(FDone, From);
 }
 
-void TPage::Record(TPageCommand Command)
+namespace {
+
+// Whether every command of the step is a joinable change of a bubble's shape.
+bool joinable(const TStep& Step)
+{
+    return !Step.empty() && std::all_of(Step.begin(), Step.end(), [](const TPageCommand& c) {
+        const auto* shape = std::get_if<TShapeCommand>(&c);
+        return shape != nullptr && shape->Joinable;
+    });
+}
+
+// Joins a joinable step into the one before it when both change the same
+// bubbles in the same order.
+bool joinInto(TStep& Last, const TStep& Step)
+{
+    if (!joinable(Last) || !joinable(Step) || Last.size() != Step.size())
+        return false;
+    for (std::size_t i = 0; i < Step.size(); ++i) {
+        if (std::get<TShapeCommand>(Last[i]).Id != std::get<TShapeCommand>(Step[i]).Id)
+            return false;
+    }
+    for (std::size_t i = 0; i < Step.size(); ++i)
+        std::get<TShapeCommand>(Last[i]).After = std::get<TShapeCommand>(Step[i]).After;
+    return true;
+}
+
+} // namespace
+
+void TPage::Record(TStep Step)
 {
     DropSteps(FDone); // a new step ends what could be redone
-    if (const auto* shape = std::get_if<TShapeCommand>(&Command); shape != nullptr && shape->Joinable) {
-        if (FJoinOpen && !FSteps.empty()) {
-            if (auto* last = std::get_if<TShapeCommand>(&FSteps.back());
-                last != nullptr && last->Joinable && last->Id == shape->Id) {
-                last->After = shape->After;
-                FJoinOpen = true;
-                return;
-            }
-        }
-    }
-    const bool joinable = std::holds_alternative<TShapeCommand>(Command)
-                          && std::get<TShapeCommand>(Command).Joinable;
-    FSteps.push_back(std::move(Command));
+    if (FJoinOpen && !FSteps.empty() && joinInto(FSteps.back(), Step))
+        return;
+    const bool open = joinable(Step);
+    FSteps.push_back(std::move(Step));
     ++FDone;
     while (FSteps.size() > FLimit) {
         Release(FSteps.front());
         FSteps.pop_front();
         --FDone;
     }
-    FJoinOpen = joinable;
+    FJoinOpen = open;
 }
 
 bool TPage::Do(TPageCommand Command)
 {
+    TStep step;
+    step.push_back(std::move(Command));
+    return DoAll(std::move(step));
+}
+
+bool TPage::DoAll(TStep Commands)
+{
     EndGestures();
-    const bool opening = std::holds_alternative<TOpenCommand>(Command);
+    if (Commands.empty())
+        return false;
+    const bool opening = std::any_of(Commands.begin(), Commands.end(), [](const TPageCommand& c) {
+        return std::holds_alternative<TOpenCommand>(c);
+    });
     if (opening)
         DropSteps(0); // the old picture's own steps cannot be undone past an opening
-    if (!Apply(Command, true)) {
-        Release(Command);
-        return false;
+    for (std::size_t i = 0; i < Commands.size(); ++i) {
+        if (!Apply(Commands[i], true)) {
+            // One that cannot be applied: those before it are taken back.
+            while (i > 0)
+                Apply(Commands[--i], false);
+            Release(Commands);
+            if (opening)
+                Changed(); // the page took the opened picture over
+            return false;
+        }
     }
-    if (!changedNothing(Command))
-        Record(std::move(Command));
+    std::erase_if(Commands, [](const TPageCommand& c) { return changedNothing(c); });
+    if (!Commands.empty())
+        Record(std::move(Commands));
     KeepSelectionOnPage();
     Changed();
     return true;
@@ -309,10 +353,13 @@ bool TPage::Undo()
     if (!CanUndo())
         return false;
     FJoinOpen = false;
-    if (!Apply(FSteps[FDone - 1], false))
-        return false;
+    TStep& step = FSteps[FDone - 1];
+    for (std::size_t i = step.size(); i > 0; --i) {
+        if (!Apply(step[i - 1], false))
+            return false;
+    }
     --FDone;
-    FStepBubble = bubbleOf(FSteps[FDone]);
+    FStepBubble = bubbleOf(step.front());
     KeepSelectionOnPage();
     Changed();
     return true;
@@ -328,9 +375,12 @@ bool TPage::Redo()
     if (!CanRedo())
         return false;
     FJoinOpen = false;
-    if (!Apply(FSteps[FDone], true))
-        return false;
-    FStepBubble = bubbleOf(FSteps[FDone]);
+    TStep& step = FSteps[FDone];
+    for (TPageCommand& command : step) {
+        if (!Apply(command, true))
+            return false;
+    }
+    FStepBubble = bubbleOf(step.front());
     ++FDone;
     KeepSelectionOnPage();
     Changed();
@@ -341,7 +391,7 @@ bool TPage::Redo()
 
 void TPage::EndGestures()
 {
-    if (FDragged != TBubbleId::None)
+    if (!FDragged.empty())
         EndDrag();
     if (FPlacing != TBubbleId::None)
         CancelPlacing();
@@ -375,7 +425,7 @@ void TPage::FinishPlacing(const TKeptText& Text)
     replaceText(At(index), Text);
     const TBubbleId id = FPlacing;
     FPlacing = TBubbleId::None;
-    Record(TPlaceCommand{id, index, KeepAt(index)});
+    Record(TStep{TPlaceCommand{id, index, KeepAt(index)}});
     Changed();
 }
 
@@ -392,28 +442,72 @@ void TPage::CancelPlacing()
 
 bool TPage::BeginDrag(TBubbleId Id)
 {
+    return BeginDrag(std::vector<TBubbleId>{Id});
+}
+
+bool TPage::BeginDrag(const std::vector<TBubbleId>& Ids)
+{
     EndGestures();
-    const int index = IndexOf(Id);
-    if (index < 0)
+    for (const TBubbleId id : Ids) {
+        if (!Contains(id) || std::count(Ids.begin(), Ids.end(), id) > 1)
+            return false;
+    }
+    if (Ids.empty())
         return false;
-    FDragged = Id;
-    FDragBefore = ShapeOf(At(index));
-    FDragLookBefore = FLooks[static_cast<std::size_t>(index)];
+    FDragged = Ids;
+    FDragBefore.clear();
+    for (const TBubbleId id : Ids) {
+        const int index = IndexOf(id);
+        FDragBefore.push_back({ShapeOf(At(index)), FLooks[static_cast<std::size_t>(index)]});
+    }
     return true;
 }
 
 void TPage::UpdateDrag(const TBubbleShape& Shape)
 {
-    const int index = IndexOf(FDragged);
+    if (FDragged.empty())
+        return;
+    UpdateDrag(FDragged.front(), Shape);
+}
+
+void TPage::UpdateDrag(TBubbleId Id, const TBubbleShape& Shape)
+{
+    if (std::find(FDragged.begin(), FDragged.end(), Id) == FDragged.end())
+        return;
+    const int index = IndexOf(Id);
     if (index < 0 || ShapeOf(At(index)) == Shape)
         return;
     ::SetShape(At(index), Shape);
     Changed();
 }
 
+void TPage::UpdateDragShapes(const std::vector<TBubbleShape>& Shapes)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < FDragged.size() && i < Shapes.size(); ++i) {
+        const int index = IndexOf(FDragged[i]);
+        if (index < 0 || ShapeOf(At(index)) == Shapes[i])
+            continue;
+        ::SetShape(At(index), Shapes[i]);
+        changed = true;
+    }
+    if (changed)
+        Changed();
+}
+
+std::vector<TBubbleShape> TPage::DragStartShapes() const
+{
+    std::vector<TBubbleShape> shapes;
+    for (const TDragStart& start : FDragBefore)
+        shapes.push_back(start.Shape);
+    return shapes;
+}
+
 void TPage::UpdateDragLook(const TBubbleLook& Look)
 {
-    const int index = IndexOf(FDragged);
+    if (FDragged.empty())
+        return;
+    const int index = IndexOf(FDragged.front());
     if (index < 0 || FLooks[static_cast<std::size_t>(index)] == Look)
         return;
     FLooks[static_cast<std::size_t>(index)] = Look;
@@ -422,27 +516,37 @@ void TPage::UpdateDragLook(const TBubbleLook& Look)
 
 void TPage::EndDrag()
 {
-    if (FDragged == TBubbleId::None)
+    if (FDragged.empty())
         return;
-    const int index = IndexOf(FDragged);
-    const TBubbleId id = FDragged;
-    FDragged = TBubbleId::None;
-    if (index >= 0 && ShapeOf(At(index)) != FDragBefore)
-        Record(TShapeCommand{id, FDragBefore, ShapeOf(At(index)), false});
-    else if (index >= 0 && FLooks[static_cast<std::size_t>(index)] != FDragLookBefore)
-        Record(TLookCommand{id, FDragLookBefore, FLooks[static_cast<std::size_t>(index)]});
+    const std::vector<TBubbleId> ids = std::move(FDragged);
+    FDragged.clear();
+    TStep step;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int index = IndexOf(ids[i]);
+        if (index < 0)
+            continue;
+        if (ShapeOf(At(index)) != FDragBefore[i].Shape)
+            step.push_back(TShapeCommand{ids[i], FDragBefore[i].Shape, ShapeOf(At(index)), false});
+        if (FLooks[static_cast<std::size_t>(index)] != FDragBefore[i].Look)
+            step.push_back(TLookCommand{ids[i], FDragBefore[i].Look, FLooks[static_cast<std::size_t>(index)]});
+    }
+    if (!step.empty())
+        Record(std::move(step));
     Changed();
 }
 
 void TPage::CancelDrag()
 {
-    if (FDragged == TBubbleId::None)
+    if (FDragged.empty())
         return;
-    const int index = IndexOf(FDragged);
-    FDragged = TBubbleId::None;
-    if (index >= 0) {
-        ::SetShape(At(index), FDragBefore);
-        FLooks[static_cast<std::size_t>(index)] = FDragLookBefore;
+    const std::vector<TBubbleId> ids = std::move(FDragged);
+    FDragged.clear();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int index = IndexOf(ids[i]);
+        if (index >= 0) {
+            ::SetShape(At(index), FDragBefore[i].Shape);
+            FLooks[static_cast<std::size_t>(index)] = FDragBefore[i].Look;
+        }
     }
     Changed();
 }
@@ -467,7 +571,7 @@ void TPage::KeepSelectionOnPage()
 void TPage::Reset(TDib Picture)
 {
     FPlacing = TBubbleId::None;
-    FDragged = TBubbleId::None;
+    FDragged.clear();
     DropSteps(0);
     FJoinOpen = false;
     FSelection.clear();

@@ -61,6 +61,10 @@ public:
     // it cannot be applied (a bubble that is not on the page, a list that
     // cannot grow). The page takes an opened picture over even then.
     bool Do(TPageCommand Command);
+    // Applies the commands in their order as one step (undone in the
+    // opposite order). When one cannot be applied, those before it are taken
+    // back and nothing has changed.
+    bool DoAll(TStep Commands);
     // A new bubble at the top of the drawing order; its identity.
     TBubbleId Place(const TKeptBubble& Bubble);
     bool Remove(TBubbleId Id);
@@ -98,14 +102,26 @@ public:
     void FinishPlacing(const TKeptText& Text);
     void CancelPlacing();
 
-    // --- Dragging ---
+    // --- Dragging (one bubble, or several together) ---
     bool BeginDrag(TBubbleId Id);
-    TBubbleId Dragged() const { return FDragged; }
+    // False, with no drag begun, when a bubble is not on the page or named
+    // twice.
+    bool BeginDrag(const std::vector<TBubbleId>& Ids);
+    // The first bubble dragged, None without a drag.
+    TBubbleId Dragged() const { return FDragged.empty() ? TBubbleId::None : FDragged.front(); }
+    const std::vector<TBubbleId>& DraggedAll() const { return FDragged; }
+    // The first bubble's box and tip, or one of the dragged bubble's.
     void UpdateDrag(const TBubbleShape& Shape);
-    // A drag of a tail's tip or bend: the bubble's look follows the pointer.
+    void UpdateDrag(TBubbleId Id, const TBubbleShape& Shape);
+    // Every dragged bubble's, one shape each in the order they were named.
+    void UpdateDragShapes(const std::vector<TBubbleShape>& Shapes);
+    // The dragged bubbles' boxes and tips as the drag found them.
+    std::vector<TBubbleShape> DragStartShapes() const;
+    // A drag of a tail's tip or bend: the first bubble's look follows the
+    // pointer.
     void UpdateDragLook(const TBubbleLook& Look);
-    // The drag becomes one step when it changed the bubble (its box and tip,
-    // or its look).
+    // The drag becomes one step when it changed the bubbles (their boxes and
+    // tips, or a look).
     void EndDrag();
     void CancelDrag();
 
@@ -119,9 +135,10 @@ public:
 
 private:
     bool Apply(TPageCommand& Command, bool Forward);
-    void Record(TPageCommand Command);
+    void Record(TStep Step);
     void DropSteps(std::size_t From);
     static void Release(TPageCommand& Command);
+    static void Release(TStep& Step);
     // Ends what is in progress before another change.
     void EndGestures();
     void KeepSelectionOnPage();
@@ -139,16 +156,19 @@ private:
     std::vector<TBubbleLook> FLooks; // one for each element of FBubbles
     std::uint64_t FLastId = 0;
 
-    std::deque<TPageCommand> FSteps;
+    std::deque<TStep> FSteps;
     std::size_t FDone = 0; // steps done; those after it can be redone
     std::size_t FLimit;
     bool FJoinOpen = false; // the last step may take a joinable change
 
     TBubbleId FStepBubble = TBubbleId::None;
     TBubbleId FPlacing = TBubbleId::None;
-    TBubbleId FDragged = TBubbleId::None;
-    TBubbleShape FDragBefore;
-    TBubbleLook FDragLookBefore;
+    struct TDragStart {
+        TBubbleShape Shape;
+        TBubbleLook Look;
+    };
+    std::vector<TBubbleId> FDragged;
+    std::vector<TDragStart> FDragBefore; // one for each of FDragged
 
     std::vector<TBubbleId> FSelection;
     std::function<void()> FChanged;
