@@ -219,6 +219,7 @@ void TMainForm::CreateControls()
 
     CreateEditControls();
     CreateBubbleControls();
+    CreateStyleControls();
 }
 
 void TMainForm::PrepareDialogs()
@@ -403,19 +404,39 @@ void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
 
 // --- Options ---------------------------------------------------------------
 
-void TMainForm::ZoomEdChange(QObject*)
+void TMainForm::ZoomEdChange(QObject* Sender)
 {
+    // With bubbles selected the option edits give them their values.
+    if (Sender != ZoomEd && ControlsShowSelection()) {
+        TBubbleStyle given;
+        if (Sender == PenW)
+            given.PenW = PenW->Value();
+        else if (Sender == PfeilEd)
+            given.Pfeil = PfeilEd->Value();
+        else if (Sender == SchattenEd)
+            given.Schatten = SchattenEd->Value();
+        else if (Sender == RandEd)
+            given.Rand = RandEd->Value();
+        GiveSelectionStyle(given);
+        return;
+    }
     PaintBox1Paint(this);
 }
 
 void TMainForm::SchattenCheckClick(QObject*)
 {
-    PaintBox1Paint(this);
+    TBubbleStyle given;
+    given.Shadow = SchattenCheck->isChecked();
+    if (!GiveSelectionStyle(given))
+        PaintBox1Paint(this);
 }
 
 void TMainForm::RoundRectCheckClick(QObject*)
 {
-    PaintBox1Paint(this);
+    TBubbleStyle given;
+    given.RoundRect = RoundRectCheck->isChecked();
+    if (!GiveSelectionStyle(given))
+        PaintBox1Paint(this);
 }
 
 void TMainForm::ChooseColour(TShape* Shape)
@@ -424,7 +445,10 @@ void TMainForm::ChooseColour(TShape* Shape)
     if (ColorDialog1->exec() != QDialog::Accepted)
         return;
     Shape->SetBrushColor(ColorDialog1->selectedColor());
-    PaintBox1Paint(this);
+    TBubbleStyle given;
+    (Shape == Shape1 ? given.Fill : given.Outline) = ColorDialog1->selectedColor();
+    if (!GiveSelectionStyle(given))
+        PaintBox1Paint(this);
 }
 
 void TMainForm::Shape1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -448,6 +472,11 @@ void TMainForm::FontBtnClick(QObject*)
     if (FontDialog1->exec() == QDialog::Accepted) {
         Font = FontDialog1->selectedFont();
         FontColor = FontDialog1->SelectedColor();
+        TBubbleStyle given;
+        given.Font = Font;
+        given.FontColor = FontColor;
+        if (GiveSelectionStyle(given))
+            return;
     }
     PaintBox1Paint(this);
 }

@@ -88,6 +88,9 @@ public:
     TBitBtnXP* UndoBtn;        // "Rückgängig"
     TBitBtnXP* RedoBtn;        // "Wiederholen"
     QStatusBar* StatusBar1;
+    // At the foot of the window: whom the option controls speak for, the
+    // page or the selected bubbles.
+    QLabel* StyleModeLabel = nullptr;
     QScrollArea* ScrollBox1;
     TPaintBox* PaintBox1;
     // The dialogs are made when first used, not with the window: the first
@@ -106,6 +109,9 @@ public:
     // the window shows every change.
     TPage& Page() { return FPage; }
     const TPage& Page() const { return FPage; }
+    // The page's option values: those the controls hold, or, while the
+    // controls show the selected bubbles' style, those kept for the page.
+    TViewOptions CurrentViewOptions() const;
     // The placing gesture: the body of a new bubble is being dragged, or the
     // body is placed and the next click sets the tip; where the drag began.
     bool Dragging() const { return FDragging; }
@@ -252,7 +258,7 @@ private:
     // The text dialog's memo as a bubble keeps it.
     static TKeptText TextFromDialog();
     // The option values as the controls hold them now.
-    TViewOptions CurrentViewOptions() const;
+    TViewOptions ControlOptions() const;
     void FitOuterSize();
     // Composes the view: into the paint event's canvas when there is one,
     // else into the buffer, then repaints what changed.
@@ -289,13 +295,20 @@ private:
     void CreateEditControls();
     void ConnectEditHandlers();
     bool EditModeOn() const;
-    void EditMouseDown(int X, int Y);
+    // Shift or Ctrl held: a click adds a bubble to the selection or takes it
+    // out, a rubber band adds to the selection.
+    void EditMouseDown(int X, int Y, Qt::KeyboardModifiers Shift = {});
     void EditMouseMove(int X, int Y);
     void EditMouseUp(int X, int Y);
     // What a press at the view point would take.
     TGrab GrabUnder(int X, int Y) const;
-    // The dragged part follows the pointer; whether the bubble changed.
+    // The dragged part follows the pointer (the other selected bubbles move
+    // with a dragged body); whether the bubble changed.
     bool FollowPointer(int X, int Y);
+    // The rubber band's corner follows the pointer, and the selection the band.
+    bool FollowRubberBand(int X, int Y);
+    bool IsSelected(TBubbleId Id) const;
+    void SelectAll();
     // The first selected bubble's place in the drawing order, -1 for none;
     // selects the bubble at a place (none for -1).
     int SelectedIndex() const;
@@ -308,6 +321,23 @@ private:
     void PaintEditHandles(QPainter& Canvas);
     void UpdateUndoButtons();
 
+    // The option controls for the page or for the selection (MainUnit_Style.cpp).
+    void CreateStyleControls();
+    // Whether the controls show the selected bubbles' style.
+    bool ControlsShowSelection() const;
+    // The controls show whom they speak for now: after every change of the
+    // page and of the edit mode.
+    void SyncStyleControls();
+    void ShowOptionsInControls(const TViewOptions& Options);
+    // Gives the selected bubbles the values as their own, one step; false
+    // when the controls speak for the page.
+    bool GiveSelectionStyle(const TBubbleStyle& Given);
+    // The menu's bubbles get the style as theirs (none: the page's).
+    void SetMenuBubblesStyle(const std::optional<TBubbleStyle>& Style);
+    std::vector<TBubbleId> MenuBubbles() const;
+    std::optional<TBubbleStyle> FPageStyle;   // the page's values while the controls show a selection
+    std::optional<TBubbleStyle> FCopiedStyle; // "Stil kopieren"
+
     // One bubble's tools (MainUnit_Bubble.cpp).
     void CreateBubbleControls();
     TBubbleKind NewBubbleKind() const;
@@ -315,6 +345,8 @@ private:
     void ShowBubbleMenu(TBubbleId Id, int Tail, const QPoint& GlobalPos);
     void ShowMenuOfSelection();
     void SetMenuBubbleKind(TBubbleKind Kind);
+    // "Stil der Seite übernehmen", "Stil kopieren", "Stil einfügen".
+    void AddStyleEntries(QMenu* Menu);
     void RemoveMenuTail();
     void StraightenMenuTail();
     void BeginAddingTail();
@@ -322,8 +354,11 @@ private:
     // Keep: the new tail stays where it is (one step); else it goes.
     void EndAddingTail(bool Keep);
     void EscapeKey();
-    // A press on a tail handle of the selected bubble begins dragging it.
+    // A press on a tail handle of a selected bubble begins dragging it.
     bool PressOnTail(int X, int Y);
+    // The selected bubble with a tail handle under the view point, and the
+    // handle; None when there is none.
+    TBubbleId TailHandleUnder(int X, int Y, TTailGrab& Grab) const;
     bool FollowTail(int X, int Y);
     bool OverTailHandle(int X, int Y) const;
     void RightPressInEditMode(int X, int Y);
@@ -343,6 +378,14 @@ private:
     bool FBufferShown = false;  // a direct redraw is showing the frame it composed
     QSize FFailedView;          // the view size whose buffer could not be had
     std::optional<TPointerDrag> FPointerDrag; // the part of a bubble the edit mode drags
+    // A rubber band from a press on an empty place, in view pixels, and the
+    // selection it adds to.
+    struct TRubberBand {
+        QPoint From;
+        QPoint To;
+        std::vector<TBubbleId> Before;
+    };
+    std::optional<TRubberBand> FRubberBand;
     // The zoom and picture whose size the view has; a new zoom keeps a
     // picture point in its place (FZoomAnchor keeps it in picture
     // coordinates): the one at the viewport's centre, or the one FZoomKeep

@@ -79,6 +79,7 @@ void TMainForm::CreateBubbleControls()
         QAction* straight = menu->addAction(QStringLiteral("Pfeil &gerade"));
         straight->setObjectName(QStringLiteral("StraightenTailAct"));
         connect(straight, &QAction::triggered, this, [this] { StraightenMenuTail(); });
+        AddStyleEntries(menu);
         return menu;
     });
 }
@@ -111,6 +112,11 @@ void TMainForm::ShowBubbleMenu(TBubbleId Id, int Tail, const QPoint& GlobalPos)
     const bool bent = Tail == 0 ? look.Bow != 0
                                 : Tail > 0 && look.Tails[static_cast<std::size_t>(Tail - 1)].Bow != 0;
     menu->findChild<QAction*>(QStringLiteral("StraightenTailAct"))->setEnabled(hasTails && Tail >= 0 && bent);
+    bool ownStyle = false;
+    for (const TBubbleId id : MenuBubbles())
+        ownStyle = ownStyle || !FPage.Look(id).Style.Empty();
+    menu->findChild<QAction*>(QStringLiteral("PageStyleAct"))->setEnabled(ownStyle);
+    menu->findChild<QAction*>(QStringLiteral("PasteStyleAct"))->setEnabled(FCopiedStyle.has_value());
     menu->popup(GlobalPos);
 }
 
@@ -129,14 +135,38 @@ void TMainForm::ShowMenuOfSelection()
     ShowBubbleMenu(id, -1, PaintBox1->mapToGlobal(middle));
 }
 
+void TMainForm::AddStyleEntries(QMenu* Menu)
+{
+    Menu->addSeparator();
+    QAction* page = Menu->addAction(QStringLiteral("Stil der Seite &übernehmen"));
+    page->setObjectName(QStringLiteral("PageStyleAct"));
+    connect(page, &QAction::triggered, this, [this] { SetMenuBubblesStyle(std::nullopt); });
+    QAction* copy = Menu->addAction(QStringLiteral("Stil &kopieren"));
+    copy->setObjectName(QStringLiteral("CopyStyleAct"));
+    connect(copy, &QAction::triggered, this, [this] {
+        if (FPage.Contains(FMenuBubble))
+            FCopiedStyle = FPage.Look(FMenuBubble).Style;
+    });
+    QAction* paste = Menu->addAction(QStringLiteral("Stil e&infügen"));
+    paste->setObjectName(QStringLiteral("PasteStyleAct"));
+    connect(paste, &QAction::triggered, this, [this] {
+        // The bubbles get the copied bubble's own values and follow the
+        // page where it did, so they look as it did.
+        if (FCopiedStyle)
+            SetMenuBubblesStyle(*FCopiedStyle);
+    });
+}
+
 void TMainForm::SetMenuBubbleKind(TBubbleKind Kind)
 {
     const TOwnChange own(FOwnChanges);
-    if (!FPage.Contains(FMenuBubble))
-        return;
-    TBubbleLook look = FPage.Look(FMenuBubble);
-    look.Kind = Kind;
-    if (FPage.SetLook(FMenuBubble, look))
+    TStep changes;
+    for (const TBubbleId id : MenuBubbles()) {
+        TBubbleLook look = FPage.Look(id);
+        look.Kind = Kind;
+        changes.push_back(TLookCommand{id, {}, look});
+    }
+    if (!changes.empty() && FPage.DoAll(std::move(changes)))
         PaintBox1Paint(this);
 }
 
@@ -230,14 +260,24 @@ void TMainForm::EscapeKey()
 
 // --- Tails in the edit mode --------------------------------------------------------------
 
+TBubbleId TMainForm::TailHandleUnder(int X, int Y, TTailGrab& Grab) const
+{
+    // The newest selected bubble's handles lie on top.
+    const std::vector<TBubbleId>& selection = FPage.Selection();
+    for (auto id = selection.rbegin(); id != selection.rend(); ++id) {
+        Grab = TailHandleAt(FPage.Bubble(*id), FPage.Look(*id), ZoomEd->Value(), {X, Y});
+        if (Grab.Part != TTailPart::None)
+            return *id;
+    }
+    return TBubbleId::None;
+}
+
 bool TMainForm::PressOnTail(int X, int Y)
 {
-    // The handles of the selected bubble's tails come before everything else.
-    if (FPage.Selection().empty())
-        return false;
-    const TBubbleId id = FPage.Selection().front();
-    const TTailGrab grab = TailHandleAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), {X, Y});
-    if (grab.Part == TTailPart::None || !FPage.BeginDrag(id))
+    // The handles of the selected bubbles' tails come before everything else.
+    TTailGrab grab;
+    const TBubbleId id = TailHandleUnder(X, Y, grab);
+    if (id == TBubbleId::None || !FPage.BeginDrag(id))
         return false;
     FTailGrab = grab;
     FTailLookBefore = FPage.Look(id);
@@ -259,10 +299,8 @@ bool TMainForm::FollowTail(int X, int Y)
 
 bool TMainForm::OverTailHandle(int X, int Y) const
 {
-    if (FPage.Selection().empty())
-        return false;
-    const TBubbleId id = FPage.Selection().front();
-    return TailHandleAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), {X, Y}).Part != TTailPart::None;
+    TTailGrab grab;
+    return TailHandleUnder(X, Y, grab) != TBubbleId::None;
 }
 
 void TMainForm::RightPressInEditMode(int X, int Y)
@@ -270,14 +308,16 @@ void TMainForm::RightPressInEditMode(int X, int Y)
     // A tail of the selected bubble first: it may lie over other bubbles.
     if (!FPage.Selection().empty()) {
         const TBubbleId id = FPage.Selection().front();
-        const int tail = TailAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), PfeilEd->Value(), {X, Y});
+        const int tail = TailAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), StyledOptions(CurrentViewOptions(), FPage.Look(id).Style).Pfeil, {X, Y});
         if (tail >= 0) {
             ShowBubbleMenu(id, tail, PaintBox1->mapToGlobal(QPoint(X, Y)));
             return;
         }
     }
     const TGrab grab = GrabUnder(X, Y);
-    SelectIndex(grab.Index);
+    // A bubble among those selected keeps them selected: its menu acts on all.
+    if (grab.Index < 0 || !IsSelected(FPage.IdAt(grab.Index)))
+        SelectIndex(grab.Index);
     PaintBox1Paint(this);
     const QPoint global = PaintBox1->mapToGlobal(QPoint(X, Y));
     if (grab.Kind == TGrabKind::None) {
@@ -285,6 +325,6 @@ void TMainForm::RightPressInEditMode(int X, int Y)
         return;
     }
     const TBubbleId id = FPage.IdAt(grab.Index);
-    const int tail = TailAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), PfeilEd->Value(), {X, Y});
+    const int tail = TailAt(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value(), StyledOptions(CurrentViewOptions(), FPage.Look(id).Style).Pfeil, {X, Y});
     ShowBubbleMenu(id, tail, global);
 }

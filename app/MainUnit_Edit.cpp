@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 
 // --- Controls ---------------------------------------------------------------
 
@@ -95,6 +97,7 @@ void TMainForm::PageChanged()
         FAddingTail = false;
     }
     UpdateUndoButtons();
+    SyncStyleControls();
     // The window's own handlers redraw as each of them says; a change that
     // came from elsewhere is shown at once.
     if (FOwnChanges == 0 && FBubbles != nullptr)
@@ -125,6 +128,7 @@ void TMainForm::EditModeCheckClick(QObject*)
         PaintBox1->setFocusPolicy(Qt::ClickFocus);
     } else {
         FPage.EndDrag();
+        FRubberBand.reset();
         FPage.ClearSelection();
         if (PaintBox1->hasFocus())
             EditModeCheck->setFocus(Qt::OtherFocusReason);
@@ -173,11 +177,24 @@ void TMainForm::SelectStepBubble()
 
 TGrab TMainForm::GrabUnder(int X, int Y) const
 {
-    return GrabAt(FPage.Bubbles(), SelectedIndex(), CurrentViewOptions(), FCanvasState.PenWidth, {X, Y},
-                  FPage.Looks());
+    // The handles of every selected bubble first, the newest selected on
+    // top; then the topmost bubble under the point.
+    const std::vector<TBubbleId>& selection = FPage.Selection();
+    for (auto id = selection.rbegin(); id != selection.rend(); ++id) {
+        const TGrab handle = HandleGrabAt(FPage.Bubbles(), FPage.IndexOf(*id), ZoomEd->Value(), {X, Y});
+        if (handle.Kind != TGrabKind::None)
+            return handle;
+    }
+    return GrabAt(FPage.Bubbles(), -1, CurrentViewOptions(), FCanvasState.PenWidth, {X, Y}, FPage.Looks());
 }
 
-void TMainForm::EditMouseDown(int X, int Y)
+bool TMainForm::IsSelected(TBubbleId Id) const
+{
+    const std::vector<TBubbleId>& selection = FPage.Selection();
+    return std::find(selection.begin(), selection.end(), Id) != selection.end();
+}
+
+void TMainForm::EditMouseDown(int X, int Y, Qt::KeyboardModifiers Shift)
 {
     if (FAddingTail) {
         FollowAddedTail(X, Y);
@@ -185,19 +202,43 @@ void TMainForm::EditMouseDown(int X, int Y)
         return;
     }
     FPage.EndDrag();
-    if (PressOnTail(X, Y))
+    const std::vector<TBubbleId> before = FPage.Selection();
+    const bool toggling = (Shift & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+    if (!toggling && PressOnTail(X, Y))
         return;
-    const int before = SelectedIndex();
     const TGrab grab = GrabUnder(X, Y);
-    SelectIndex(grab.Index);
-    if (grab.Kind != TGrabKind::None) {
+    if (grab.Kind == TGrabKind::None) {
+        // An empty place: a rubber band, which adds to the selection when
+        // Shift or Ctrl is held, else replaces it.
+        FRubberBand.emplace(TRubberBand{QPoint(X, Y), QPoint(X, Y), toggling ? before : std::vector<TBubbleId>{}});
+        if (!toggling)
+            FPage.ClearSelection();
+    } else if (toggling) {
+        // Shift or Ctrl with a click adds the bubble or takes it out.
         const TBubbleId id = FPage.IdAt(grab.Index);
+        std::vector<TBubbleId> selection = before;
+        if (IsSelected(id))
+            std::erase(selection, id);
+        else
+            selection.push_back(id);
+        FPage.Select(selection);
+    } else {
+        const TBubbleId id = FPage.IdAt(grab.Index);
+        // The body of a bubble among several selected moves them all; a
+        // handle acts on its own bubble; another bubble is selected alone.
+        const bool together = grab.Kind == TGrabKind::Body && IsSelected(id) && before.size() > 1;
+        if (!IsSelected(id) || (!together && grab.Kind == TGrabKind::Body))
+            FPage.Select({id});
+        std::vector<TBubbleId> dragged = together ? before : std::vector<TBubbleId>{id};
+        // The grabbed bubble first: the pointer moves it, the others follow.
+        std::erase(dragged, id);
+        dragged.insert(dragged.begin(), id);
         const TBubbleShape shape = ShapeOf(FPage.Bubble(id));
-        if (FPage.BeginDrag(id))
+        if (FPage.BeginDrag(dragged))
             FPointerDrag.emplace(grab, shape, TViewPoint{X, Y}, ZoomEd->Value());
         PaintBox1->setCursor(CursorFor(grab, shape));
     }
-    if (SelectedIndex() != before)
+    if (FPage.Selection() != before)
         PaintBox1Paint(this);
 }
 
@@ -208,7 +249,37 @@ bool TMainForm::FollowPointer(int X, int Y)
     const TBubbleShape shape = FPointerDrag->ShapeAt({X, Y}, ZoomEd->Value());
     if (shape == ShapeOf(FPage.Bubble(FPage.Dragged())))
         return false;
-    FPage.UpdateDrag(shape);
+    const std::vector<TBubbleShape> starts = FPage.DragStartShapes();
+    if (starts.size() == 1) {
+        FPage.UpdateDrag(shape);
+        return true;
+    }
+    // The others move by what the grabbed one moved.
+    const std::int32_t dx = shape.Left - starts.front().Left;
+    const std::int32_t dy = shape.Top - starts.front().Top;
+    std::vector<TBubbleShape> shapes{shape};
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        shapes.push_back(DraggedShape(starts[i], {TGrabKind::Body, -1}, dx, dy));
+    FPage.UpdateDragShapes(shapes);
+    return true;
+}
+
+bool TMainForm::FollowRubberBand(int X, int Y)
+{
+    if (!FRubberBand || FRubberBand->To == QPoint(X, Y))
+        return false;
+    FRubberBand->To = QPoint(X, Y);
+    // Every bubble the band touches (its box or its tip) is selected, with
+    // those selected before when the band adds to them.
+    const QRect band = QRect(FRubberBand->From, FRubberBand->To).normalized();
+    std::vector<TBubbleId> selection = FRubberBand->Before;
+    for (int i = 0; i < FPage.Count(); ++i) {
+        const TViewBox b = HandleBounds(HandlesOf(BubbleAt(FPage.Bubbles(), i), ZoomEd->Value()));
+        const QRect bounds(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));
+        if (bounds.intersects(band) || band.contains(bounds))
+            selection.push_back(FPage.IdAt(i));
+    }
+    FPage.Select(selection);
     return true;
 }
 
@@ -227,6 +298,11 @@ void TMainForm::EditMouseMove(int X, int Y)
     if (FPointerDrag && FPage.Dragged() != TBubbleId::None) {
         if (FollowPointer(X, Y))
             PaintBox1Paint(this);
+        return;
+    }
+    if (FRubberBand) {
+        FollowRubberBand(X, Y);
+        PaintBox1Paint(this);
         return;
     }
     if (OverTailHandle(X, Y)) {
@@ -248,6 +324,12 @@ void TMainForm::EditMouseUp(int X, int Y)
         FTailGrab.reset();
         if (moved)
             PaintBox1Paint(this);
+        return;
+    }
+    if (FRubberBand) {
+        FollowRubberBand(X, Y);
+        FRubberBand.reset();
+        PaintBox1Paint(this);
         return;
     }
     if (!FPointerDrag)
@@ -279,6 +361,11 @@ void TMainForm::PaintBox1DblClick(QObject*, Qt::MouseButton, Qt::KeyboardModifie
 void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift, bool& Handled)
 {
     const TOwnChange own(FOwnChanges);
+    if (EditModeOn() && Key == Qt::Key_A && (Shift & Qt::ControlModifier)) {
+        SelectAll();
+        Handled = true;
+        return;
+    }
     if (!EditModeOn() || FPage.Selection().empty())
         return;
     const std::int32_t step = (Shift & Qt::ShiftModifier) ? 10 : 1;
@@ -321,29 +408,58 @@ void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift,
     }
     Handled = true;
     FPage.EndDrag();
-    const TBubbleId id = FPage.Selection().front();
-    const TBubbleShape before = ShapeOf(FPage.Bubble(id));
-    const TBubbleShape after = DraggedShape(before, {TGrabKind::Body, FPage.IndexOf(id)}, dx, dy);
-    // A run of arrow keys on one bubble is one step.
-    if (after != before && FPage.SetShape(id, after, true))
+    // Every selected bubble moves; a run of arrow keys on the same bubbles
+    // is one step.
+    TStep moves;
+    for (const TBubbleId id : FPage.Selection()) {
+        const TBubbleShape before = ShapeOf(FPage.Bubble(id));
+        const TBubbleShape after = DraggedShape(before, {TGrabKind::Body, FPage.IndexOf(id)}, dx, dy);
+        if (after != before)
+            moves.push_back(TShapeCommand{id, before, after, true});
+    }
+    if (!moves.empty() && FPage.DoAll(std::move(moves)))
         PaintBox1Paint(this);
 }
 
 void TMainForm::DeleteSelected()
 {
-    FPage.Remove(FPage.Selection().front());
+    TStep removals;
+    for (const TBubbleId id : FPage.Selection())
+        removals.push_back(TRemoveCommand{id, -1, {}});
+    FPage.DoAll(std::move(removals));
     PaintBox1Paint(this);
 }
 
 void TMainForm::ReorderSelected(TOrderStep Step)
 {
     FPage.EndDrag();
-    const TBubbleId id = FPage.Selection().front();
-    const int from = FPage.IndexOf(id);
-    const int to = OrderTarget(from, FPage.Count(), Step);
-    if (to == from)
+    std::vector<bool> selected(static_cast<std::size_t>(FPage.Count()), false);
+    for (const TBubbleId id : FPage.Selection())
+        selected[static_cast<std::size_t>(FPage.IndexOf(id))] = true;
+    // The moves in the order of the page at each move's time: the bubble
+    // at From then goes to To.
+    std::vector<TBubbleId> order;
+    for (int i = 0; i < FPage.Count(); ++i)
+        order.push_back(FPage.IdAt(i));
+    TStep moves;
+    for (const auto& [from, to] : OrderMoves(selected, Step)) {
+        const TBubbleId moved = order[static_cast<std::size_t>(from)];
+        moves.push_back(TOrderCommand{moved, to, -1});
+        order.erase(order.begin() + from);
+        order.insert(order.begin() + to, moved);
+    }
+    if (moves.empty())
         return;
-    FPage.MoveInOrder(id, to);
+    FPage.DoAll(std::move(moves));
+    PaintBox1Paint(this);
+}
+
+void TMainForm::SelectAll()
+{
+    std::vector<TBubbleId> all;
+    for (int i = 0; i < FPage.Count(); ++i)
+        all.push_back(FPage.IdAt(i));
+    FPage.Select(all);
     PaintBox1Paint(this);
 }
 
@@ -354,5 +470,13 @@ void TMainForm::PaintEditHandles(QPainter& Canvas)
     for (const TBubbleId id : FPage.Selection()) {
         DrawBubbleHandles(Canvas, HandlesOf(FPage.Bubble(id), ZoomEd->Value()));
         DrawTailHandles(Canvas, TailHandlesOf(FPage.Bubble(id), FPage.Look(id), ZoomEd->Value()));
+    }
+    if (FRubberBand) {
+        Canvas.save();
+        Canvas.setRenderHint(QPainter::Antialiasing, false);
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.setPen(QPen(HandleFillColour(), 1, Qt::DashLine));
+        Canvas.drawRect(QRect(FRubberBand->From, FRubberBand->To).normalized());
+        Canvas.restore();
     }
 }

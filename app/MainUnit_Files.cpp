@@ -521,19 +521,12 @@ void TMainForm::ApplyProject(TProjectReading& Reading)
     Reading.Picture = TDib();
     ShowNewPicture();
 
-    const TViewOptions& o = Reading.Content.Options;
     // One redraw at the end rather than one per field.
-    const std::pair<TRxSpinEdit*, std::int32_t> values[] = {
-        {ZoomEd, o.Zoom}, {PenW, o.PenW}, {PfeilEd, o.Pfeil}, {SchattenEd, o.Schatten}, {RandEd, o.Rand}};
-    for (const auto& [edit, value] : values) {
-        const QSignalBlocker quiet(edit);
-        edit->SetValue(value);
+    const TViewOptions& o = Reading.Content.Options;
+    {
+        const QSignalBlocker quiet(ZoomEd);
+        ZoomEd->SetValue(o.Zoom);
     }
-    SchattenCheck->setChecked(o.Shadow);
-    RoundRectCheck->setChecked(o.RoundRect);
-    Shape1->SetBrushColor(o.Fill);
-    Shape2->SetBrushColor(o.Outline);
-    Font = o.Font;
-    FontColor = o.FontColor;
+    ShowOptionsInControls(o);
     PaintBox1Paint(this);
 }

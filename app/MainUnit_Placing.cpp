@@ -32,12 +32,12 @@ TBubbleShape TMainForm::ShapeWithTip(std::int32_t X, std::int32_t Y) const
     return shape;
 }
 
-void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+void TMainForm::PaintBox1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     const TOwnChange own(FOwnChanges);
     if (EditModeOn()) {
         if (Button != Qt::RightButton) {
-            EditMouseDown(X, Y);
+            EditMouseDown(X, Y, Shift);
         } else if (FAddingTail) {
             EndAddingTail(false);
         } else {

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-TViewOptions TMainForm::CurrentViewOptions() const
+TViewOptions TMainForm::ControlOptions() const
 {
     TViewOptions options;
     options.Zoom = ZoomEd->Value();

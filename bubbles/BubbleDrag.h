@@ -8,12 +8,20 @@
 #include "BubbleList.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Where a step in the drawing order takes a bubble.
 enum class TOrderStep { Up, Down, Top, Bottom };
 // The new place of the bubble at From in a list of Count bubbles; the same
 // place when it is there already.
 int OrderTarget(int From, int Count, TOrderStep Step);
+// The moves (from, to) of selected bubbles (one flag per place in the
+// drawing order) that make the step, each applied to the order the one
+// before left. The selected bubbles keep their order among themselves: one
+// step up or down takes each past one bubble that is not selected, when
+// there is one; to the top or the bottom takes them there together.
+std::vector<std::pair<int, int>> OrderMoves(std::vector<bool> Selected, TOrderStep Step);
 
 class TPointerDrag {
 public:

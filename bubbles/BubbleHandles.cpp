@@ -45,6 +45,18 @@ QColor HandleFillColour()
     return QColor(0, 120, 215);
 }
 
+TViewBox HandleBounds(const TBubbleHandles& Handles)
+{
+    TViewBox box{Handles.Tip.X, Handles.Tip.Y, Handles.Tip.X, Handles.Tip.Y};
+    for (const TViewPoint& corner : Handles.Corners) {
+        box.Left = std::min(box.Left, corner.X);
+        box.Top = std::min(box.Top, corner.Y);
+        box.Right = std::max(box.Right, corner.X);
+        box.Bottom = std::max(box.Bottom, corner.Y);
+    }
+    return box;
+}
+
 TBubbleHandles HandlesOf(const TBubble& Bubble, std::int32_t Zoom)
 {
     const std::int32_t l = zoomed(Bubble.Left, Zoom), t = zoomed(Bubble.Top, Zoom);
@@ -68,19 +80,26 @@ void DrawBubbleHandles(QPainter& Painter, const TBubbleHandles& Handles)
     Painter.restore();
 }
 
+TGrab HandleGrabAt(const TDynaArray& List, int Selected, std::int32_t Zoom, TViewPoint Point)
+{
+    if (Selected < 0 || Selected >= BubbleCount(List))
+        return {};
+    const TBubbleHandles handles = HandlesOf(BubbleAt(List, Selected), Zoom);
+    if (within(Point, handles.Tip))
+        return {TGrabKind::Tip, Selected};
+    // Where corners coincide, the one where the drag ended is taken.
+    for (TCorner corner : {TCorner::RightBottom, TCorner::LeftBottom, TCorner::RightTop, TCorner::LeftTop}) {
+        if (within(Point, handles.Corners[static_cast<int>(corner)]))
+            return {TGrabKind::Corner, Selected, corner};
+    }
+    return {};
+}
+
 TGrab GrabAt(const TDynaArray& List, int Selected, const TViewOptions& Options, std::int32_t PenWidth,
              TViewPoint Point, std::span<const TBubbleLook> Looks)
 {
-    if (Selected >= 0 && Selected < BubbleCount(List)) {
-        const TBubbleHandles handles = HandlesOf(BubbleAt(List, Selected), Options.Zoom);
-        if (within(Point, handles.Tip))
-            return {TGrabKind::Tip, Selected};
-        // Where corners coincide, the one where the drag ended is taken.
-        for (TCorner corner : {TCorner::RightBottom, TCorner::LeftBottom, TCorner::RightTop, TCorner::LeftTop}) {
-            if (within(Point, handles.Corners[static_cast<int>(corner)]))
-                return {TGrabKind::Corner, Selected, corner};
-        }
-    }
+    if (const TGrab handle = HandleGrabAt(List, Selected, Options.Zoom, Point); handle.Kind != TGrabKind::None)
+        return handle;
     const int index = TopmostBubbleAt(List, Options, PenWidth, Point, Looks);
     if (index < 0)
         return {};

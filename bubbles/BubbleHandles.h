@@ -35,6 +35,10 @@ constexpr int kHandleReach = 5;
 // The handle points of a bubble at the zoom (percent), in view pixels.
 TBubbleHandles HandlesOf(const TBubble& Bubble, std::int32_t Zoom);
 
+// The smallest box that holds the handles' points: the body's box and the
+// tail's tip (ordered).
+TViewBox HandleBounds(const TBubbleHandles& Handles);
+
 // Draws the handles in view pixels: filled in this colour, edged in white.
 QColor HandleFillColour();
 void DrawBubbleHandles(QPainter& Painter, const TBubbleHandles& Handles);
@@ -53,6 +57,9 @@ struct TGrab {
 // bubble (Selected, -1 for none): the tip, then the corners; then the
 // topmost bubble under the point, by its own shape (Looks: one look per
 // bubble, empty for all plain); otherwise nothing.
+// A handle of the bubble Selected under the view point: the tip, then the
+// corners; None when the point is on none of them.
+TGrab HandleGrabAt(const TDynaArray& List, int Selected, std::int32_t Zoom, TViewPoint Point);
 TGrab GrabAt(const TDynaArray& List, int Selected, const TViewOptions& Options, std::int32_t PenWidth,
              TViewPoint Point, std::span<const TBubbleLook> Looks = {});
 

@@ -563,6 +563,14 @@ void TPage::Select(const std::vector<TBubbleId>& Ids)
     Changed();
 }
 
+void TPage::ClearSelection()
+{
+    if (FSelection.empty())
+        return;
+    FSelection.clear();
+    Changed();
+}
+
 void TPage::KeepSelectionOnPage()
 {
     std::erase_if(FSelection, [this](TBubbleId id) { return !Contains(id); });

@@ -128,7 +128,7 @@ public:
     // --- Selection (bubbles on the page only, oldest selected first) ---
     const std::vector<TBubbleId>& Selection() const { return FSelection; }
     void Select(const std::vector<TBubbleId>& Ids);
-    void ClearSelection() { FSelection.clear(); }
+    void ClearSelection();
 
     // Called after every change of the page (bubbles, picture, selection).
     void SetChangedHandler(std::function<void()> Handler) { FChanged = std::move(Handler); }

@@ -101,7 +101,9 @@ private slots:
         for (QAction* act : menu->actions())
             texts << act->text();
         QCOMPARE(texts, (QStringList{QStringLiteral("&Form"), QStringLiteral("Weiteren &Pfeil hinzufügen"),
-                                     QStringLiteral("Pfeil &entfernen"), QStringLiteral("Pfeil &gerade")}));
+                                     QStringLiteral("Pfeil &entfernen"), QStringLiteral("Pfeil &gerade"), QString(),
+                                     QStringLiteral("Stil der Seite &übernehmen"), QStringLiteral("Stil &kopieren"),
+                                     QStringLiteral("Stil e&infügen")}));
         // On the body: nothing to remove or straighten.
         QVERIFY(!menu->actions()[2]->isEnabled());
         QVERIFY(!menu->actions()[3]->isEnabled());

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -265,6 +269,40 @@ TEST(PointerDrag, OrderTargets)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OrderTarget(c.from, c.count, c.step), c.expected) << c.from << " of " << c.count << " step " << int(c.step);
+}
+
+// Several selected bubbles step through the drawing order together: the
+// moves, applied one after the other to the letters, give the order expected
+// (capitals selected); their own order among themselves stays.
+TEST(PointerDrag, OrderMovesOfASelection)
+{
+    struct Case {
+        const char* before;
+        TOrderStep step;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"AbC", TOrderStep::Top, "bAC"},      {"AbC", TOrderStep::Bottom, "ACb"},
+        {"AbcD", TOrderStep::Up, "bAcD"},     {"aBcD", TOrderStep::Down, "BaDc"},
+        {"ABc", TOrderStep::Up, "cAB"},       {"aBC", TOrderStep::Down, "BCa"},
+        {"ABC", TOrderStep::Top, "ABC"},      {"abc", TOrderStep::Up, "abc"},
+        {"abCD", TOrderStep::Top, "abCD"},    {"AbCdE", TOrderStep::Top, "bdACE"},
+        {"", TOrderStep::Bottom, ""},         {"aBcDe", TOrderStep::Bottom, "BDace"},
+    };
+    for (const Case& c : cases) {
+        std::string order = c.before;
+        std::vector<bool> selected;
+        for (const char letter : order)
+            selected.push_back(std::isupper(static_cast<unsigned char>(letter)) != 0);
+        for (const auto& [from, to] : OrderMoves(selected, c.step)) {
+            ASSERT_NE(from, to) << c.before;
+            const char moved = order[static_cast<std::size_t>(from)];
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(moved))) << c.before << ": only selected ones move";
+            order.erase(static_cast<std::size_t>(from), 1);
+            order.insert(order.begin() + to, moved);
+        }
+        EXPECT_EQ(order, c.after) << c.before << " step " << int(c.step);
+    }
 }
 
 } // namespace

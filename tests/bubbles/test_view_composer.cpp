@@ -705,6 +705,7 @@ TEST_F(ViewComposerTest, FrameAndSavedPictureFollowTheLooks)
         const char* Name;
         std::function<void()> Change;
         bool Composes;
+        bool Both = false; // both bubbles change
     };
     const TStep steps[] = {
         {"the kind", [&] { looks[0].Kind = TBubbleKind::Thought; }, true},
@@ -716,6 +717,13 @@ TEST_F(ViewComposerTest, FrameAndSavedPictureFollowTheLooks)
          },
          true},
         {"its bend", [&] { looks[1].Tails[0].Bow = -10; }, true},
+        {"an own fill", [&] { looks[0].Style.Fill = QColor(250, 10, 10); }, true},
+        {"an own outline width", [&] { looks[1].Style.PenW = 7; }, true},
+        {"an own negative width: the pen before it", [&] { looks[1].Style.PenW = -3; }, true},
+        {"the first one's width, which the second carries on", [&] { looks[0].Style.PenW = 5; }, true, true},
+        {"an own font", [&] { looks[0].Style.Font = QFont(QStringLiteral("DejaVu Serif"), 20); }, true},
+        {"an own shadow off", [&] { looks[1].Style.Shadow = false; }, true},
+        {"the style dropped, and the width the second carried", [&] { looks[0].Style = {}; }, true, true},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Name);
@@ -728,10 +736,50 @@ TEST_F(ViewComposerTest, FrameAndSavedPictureFollowTheLooks)
         ComposeViewRegion(expected, region.topLeft(), picture, bubbles, options, fresh, freshCaches, looks);
         EXPECT_EQ(firstDifference(expected, buffer, QPoint(0, 0)), "");
         EXPECT_EQ(changed.isEmpty(), !step.Composes);
-        EXPECT_NE(changed, region);
+        // A change of both bubbles may cover all of the region.
+        if (!step.Both) {
+            EXPECT_NE(changed, region);
+        }
     }
     const QImage saved = ComposePictureForSaving(picture, bubbles, options, canvas, caches, looks);
     EXPECT_EQ(firstDifference(buffer, saved, QPoint(0, 0)), "");
+}
+
+// A bubble with a style of its own is drawn as the page's options with its
+// values in their place would draw it; the bubble beside it keeps the page's.
+TEST_F(ViewComposerTest, OwnStyleDrawsAsTheOptionsItGives)
+{
+    addBubble(10, 10, 60, 50, 30, 90, "Eins");
+    addBubble(100, 10, 150, 50, 120, 90, "Zwei");
+    options.Zoom = 100;
+    std::vector<TBubbleLook> looks(2);
+    looks[0].Style.Fill = QColor(250, 200, 10);
+    looks[0].Style.Outline = QColor(0, 0, 250);
+    looks[0].Style.PenW = 5;
+    looks[0].Style.Shadow = false;
+    looks[0].Style.RoundRect = true;
+    looks[0].Style.Font = QFont(QStringLiteral("DejaVu Serif"), 16);
+    looks[0].Style.FontColor = QColor(0, 120, 0);
+    looks[0].Style.Rand = 1;
+    QImage styled, pageLook, ownLook;
+    for (QImage* image : {&styled, &pageLook, &ownLook})
+        SizeViewBuffer(*image, ViewSizeFor(picture, options.Zoom));
+    ComposeView(styled, picture, bubbles, options, canvas, caches, looks);
+    TCanvasState fresh;
+    TViewCaches freshCaches;
+    ComposeView(pageLook, picture, bubbles, options, fresh, freshCaches);
+    const TViewOptions own = StyledOptions(options, looks[0].Style);
+    TCanvasState fresh2;
+    TViewCaches freshCaches2;
+    ComposeView(ownLook, picture, bubbles, own, fresh2, freshCaches2);
+    EXPECT_NE(firstDifference(styled, pageLook, QPoint(0, 0)), "");
+    EXPECT_EQ(firstDifference(styled.copy(0, 0, 80, 100), ownLook.copy(0, 0, 80, 100), QPoint(0, 0)), "");
+    EXPECT_EQ(firstDifference(styled.copy(90, 0, 70, 100), pageLook.copy(90, 0, 70, 100), QPoint(0, 0)), "");
+    // A style that gives the page's own values draws the page's pixels.
+    std::vector<TBubbleLook> same(2);
+    same[0].Style = StyleOfOptions(options);
+    ComposeView(styled, picture, bubbles, options, canvas, caches, same);
+    EXPECT_EQ(firstDifference(styled, pageLook, QPoint(0, 0)), "");
 }
 
 TEST(BubbleFont, ScalesWholePointsByTheZoom)

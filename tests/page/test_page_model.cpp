@@ -481,6 +481,73 @@ TEST(PageModel, DragIsOneStepAndEndsBeforeAnyOtherChange)
     EXPECT_EQ(page.RedoCount(), 2u);
 }
 
+// Several commands as one step: undone and redone together; one that cannot
+// be applied takes back those before it, leaving the page and its history
+// as they were.
+TEST(PageModel, SeveralCommandsAreOneStep)
+{
+    TPage page;
+    const TBubbleId a = page.Place({{0, 0, 10, 10, 20, 20}, std::string("A")});
+    const TBubbleId b = page.Place({{1, 0, 10, 10, 20, 20}, std::string("B")});
+    const RefPage before = shown(page);
+    TBubbleLook red;
+    red.Style.Fill = QColor(Qt::red);
+    ASSERT_TRUE(page.DoAll({TLookCommand{a, {}, red}, TLookCommand{b, {}, red}, TRemoveCommand{a, -1, {}}}));
+    EXPECT_EQ(page.Count(), 1);
+    EXPECT_EQ(page.Look(b).Style.Fill, QColor(Qt::red));
+    EXPECT_EQ(page.UndoCount(), 3u);
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(shown(page), before);
+    ASSERT_TRUE(page.Redo());
+    EXPECT_EQ(page.Count(), 1);
+    EXPECT_EQ(page.Look(b).Style.Fill, QColor(Qt::red));
+    ASSERT_TRUE(page.Undo());
+
+    // The second command names a bubble that is gone: nothing changes.
+    const TBubbleId gone = static_cast<TBubbleId>(999);
+    EXPECT_FALSE(page.DoAll({TShapeCommand{a, {}, {5, 5, 15, 15, 25, 25}}, TShapeCommand{gone, {}, {}}}));
+    EXPECT_EQ(shown(page), before);
+    EXPECT_EQ(page.UndoCount(), 2u);
+    EXPECT_EQ(page.RedoCount(), 1u);
+
+    // Joinable moves of the same bubbles join; of others they do not.
+    ASSERT_TRUE(page.DoAll({TShapeCommand{a, {}, {1, 0, 11, 10, 21, 20}, true},
+                            TShapeCommand{b, {}, {2, 0, 11, 10, 21, 20}, true}}));
+    ASSERT_TRUE(page.DoAll({TShapeCommand{a, {}, {2, 0, 12, 10, 22, 20}, true},
+                            TShapeCommand{b, {}, {3, 0, 12, 10, 22, 20}, true}}));
+    EXPECT_EQ(page.UndoCount(), 3u);
+    ASSERT_TRUE(page.SetShape(a, {3, 0, 13, 10, 23, 20}, true));
+    EXPECT_EQ(page.UndoCount(), 4u);
+    ASSERT_TRUE(page.Undo());
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(shown(page), before);
+}
+
+// Several bubbles dragged together are one step; cancelled, all go back.
+TEST(PageModel, DragOfSeveralBubbles)
+{
+    TPage page;
+    const TBubbleId a = page.Place({{0, 0, 10, 10, 20, 20}, std::string("A")});
+    const TBubbleId b = page.Place({{30, 0, 40, 10, 50, 20}, std::string("B")});
+    EXPECT_FALSE(page.BeginDrag(std::vector<TBubbleId>{a, a}));
+    EXPECT_FALSE(page.BeginDrag(std::vector<TBubbleId>{a, static_cast<TBubbleId>(999)}));
+    ASSERT_TRUE(page.BeginDrag(std::vector<TBubbleId>{b, a}));
+    EXPECT_EQ(page.Dragged(), b);
+    EXPECT_EQ(page.DragStartShapes(), (std::vector<TBubbleShape>{{30, 0, 40, 10, 50, 20}, {0, 0, 10, 10, 20, 20}}));
+    page.UpdateDragShapes({{35, 5, 45, 15, 55, 25}, {5, 5, 15, 15, 25, 25}});
+    page.EndDrag();
+    EXPECT_EQ(page.UndoCount(), 3u);
+    ASSERT_TRUE(page.Undo());
+    EXPECT_EQ(ShapeOf(page.Bubble(a)), (TBubbleShape{0, 0, 10, 10, 20, 20}));
+    EXPECT_EQ(ShapeOf(page.Bubble(b)), (TBubbleShape{30, 0, 40, 10, 50, 20}));
+    ASSERT_TRUE(page.BeginDrag(std::vector<TBubbleId>{a, b}));
+    page.UpdateDragShapes({{9, 9, 19, 19, 29, 29}, {39, 9, 49, 19, 59, 29}});
+    page.CancelDrag();
+    EXPECT_EQ(ShapeOf(page.Bubble(a)), (TBubbleShape{0, 0, 10, 10, 20, 20}));
+    EXPECT_EQ(ShapeOf(page.Bubble(b)), (TBubbleShape{30, 0, 40, 10, 50, 20}));
+    EXPECT_EQ(page.UndoCount(), 2u);
+}
+
 TEST(PageModel, StepBubbleNamesWhatUndoAndRedoChanged)
 {
     TPage page;
