@@ -291,6 +291,7 @@ void TMainForm::ConnectHandlers()
                  [this] { EscapeKey(); }));
 
     ConnectEditHandlers();
+    ConnectCopies();
     // Zooming besides the zoom control, whichever control has the focus.
     keep(connect(PaintBox1, &TPaintBox::MouseWheel, this,
                  [this](Keys k, int steps, int x, int y) { PaintBox1MouseWheel(PaintBox1, k, steps, x, y); }));

@@ -338,6 +338,15 @@ private:
     std::optional<TBubbleStyle> FPageStyle;   // the page's values while the controls show a selection
     std::optional<TBubbleStyle> FCopiedStyle; // "Stil kopieren"
 
+    // Copies of bubbles (MainUnit_Copies.cpp).
+    void ConnectCopies();
+    // The selected bubbles in the drawing order; none outside the edit mode.
+    std::vector<TKeptBubble> SelectedBubbles() const;
+    // The copies onto the page, moved off bubbles they would lie exactly
+    // over, as one step, selected; false outside the edit mode.
+    bool PlaceCopies(std::vector<TKeptBubble> Copies);
+    void DuplicateSelected();
+
     // One bubble's tools (MainUnit_Bubble.cpp).
     void CreateBubbleControls();
     TBubbleKind NewBubbleKind() const;

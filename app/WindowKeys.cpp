@@ -27,6 +27,7 @@ const std::vector<TWindowKey>& windowKeys()
         {TWindowCommand::ZoomFit, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
         {TWindowCommand::Zoom100, {QKeySequence(Qt::CTRL | Qt::Key_1)}},
         {TWindowCommand::DeleteLast, {QKeySequence(Qt::Key_Escape)}},
+        {TWindowCommand::Duplicate, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
     };
     return keys;
 }

@@ -12,8 +12,8 @@ enum class TWindowCommand {
     Open,        // clicks "Bild öffnen..."
     Save,        // clicks "Bild speichern unter..."
     Help,        // clicks "Hilfe"
-    Copy,        // the composed picture to the clipboard
-    Paste,       // a picture or file from the clipboard
+    Copy,        // the selected bubbles in the edit mode, else the composed picture, to the clipboard
+    Paste,       // bubbles into the page in the edit mode, else a picture or file, from the clipboard
     Print,
     ProjectOpen, // clicks "Projekt öffnen..."
     ProjectSave, // clicks "Projekt speichern..."
@@ -24,6 +24,7 @@ enum class TWindowCommand {
     ZoomFit,     // the whole picture fits the window
     Zoom100,     // 100 %
     DeleteLast,  // clicks "Letzte Blase löschen..."
+    Duplicate,   // the selected bubbles once more, in the edit mode
 };
 
 // The keys of a command; a menu shows the first.

@@ -5,7 +5,8 @@
 // the zoom change and a drag frame among 100,000 small bubbles, per bubble.
 // The view and the drag frames are also measured with the 100 bubbles in
 // mixed kinds, a third of them with further tails, some bent
-// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...).
+// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), and with every
+// second bubble in a style of its own (BM_DragFrame/styles/...).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -94,6 +95,26 @@ std::vector<TBubbleLook> mixedLooks(int count)
     return looks;
 }
 
+// Every second bubble with a style of its own: colours, outline and tail
+// widths, a font, the shadow's distance, in a few mixes.
+std::vector<TBubbleLook> mixedStyles(int count)
+{
+    std::vector<TBubbleLook> looks(static_cast<std::size_t>(count));
+    const char* const families[] = {"DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans"};
+    for (int i = 1; i < count; i += 2) {
+        TBubbleStyle& style = looks[static_cast<std::size_t>(i)].Style;
+        style.Fill = QColor::fromHsv((i * 37) % 360, 60, 255);
+        style.Outline = QColor::fromHsv((i * 53) % 360, 255, 120);
+        style.PenW = 1 + i % 5;
+        style.Pfeil = 5 + i % 20;
+        style.Schatten = i % 7;
+        QFont font(QString::fromLatin1(families[(i / 2) % 3]));
+        font.setPixelSize(14 + i % 9);
+        style.Font = font;
+    }
+    return looks;
+}
+
 // The whole view; with `kinds` the bubbles in mixed kinds.
 void composeView(benchmark::State& state, bool kinds)
 {
@@ -172,10 +193,13 @@ struct TDragScene {
     TViewOptions options;
     std::vector<TBubbleLook> looks; // the 100 bubbles' (empty: all plain); the dragged one plain
 
-    TDragScene(const TDib& picture_, int zoom_, bool kinds = false) : picture(picture_), zoom(zoom_)
+    TDragScene(const TDib& picture_, int zoom_, bool kinds = false, bool styles = false)
+        : picture(picture_), zoom(zoom_)
     {
         if (kinds)
             looks = mixedLooks(100);
+        else if (styles)
+            looks = mixedStyles(100);
         const int scale = DibWidth(picture) / kWidth;
         for (int i = 0; i < 100; ++i) {
             auto* b = static_cast<PBubble>(bubbles.Add());
@@ -222,9 +246,9 @@ struct TDragScene {
 
 // One frame while a bubble follows the pointer: the visible part of the view
 // brought up to date as the view does at every pointer move.
-void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds)
+void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles)
 {
-    TDragScene scene(picture(), zoom, kinds);
+    TDragScene scene(picture(), zoom, kinds, styles);
     TCanvasState canvas;
     TViewCaches caches;
     TViewFrame frame;
@@ -402,14 +426,14 @@ void registerViewBenchmarks()
         const char* name;
         const TDib& (*picture)();
     };
-    // The page's bubbles plain, then in mixed kinds ("kinds/").
-    for (const bool kinds : {false, true})
+    // The page's bubbles plain, then in mixed kinds ("kinds/"), then half of
+    // them with own styles ("styles/").
+    for (const char* const set : {"", "kinds/", "styles/"})
         for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
-                    ("BM_DragFrame/" + std::string(kinds ? "kinds/" : "") + p.name + "/" + std::to_string(zoom))
-                        .c_str(),
-                    BM_DragFrame, p.picture, zoom, kinds)
+                    ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/")
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })

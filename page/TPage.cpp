@@ -312,6 +312,19 @@ TBubbleId TPage::Place(const TKeptBubble& Bubble)
     return Do(TPlaceCommand{id, Count(), Bubble}) ? id : TBubbleId::None;
 }
 
+std::vector<TBubbleId> TPage::PlaceAll(const std::vector<TKeptBubble>& Bubbles)
+{
+    std::vector<TBubbleId> ids;
+    TStep step;
+    for (const TKeptBubble& bubble : Bubbles) {
+        ids.push_back(NewId());
+        step.push_back(TPlaceCommand{ids.back(), Count() + static_cast<int>(step.size()), bubble});
+    }
+    if (step.empty() || !DoAll(std::move(step)))
+        return {};
+    return ids;
+}
+
 bool TPage::Remove(TBubbleId Id)
 {
     return Do(TRemoveCommand{Id, -1, {}});

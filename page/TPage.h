@@ -67,6 +67,9 @@ public:
     bool DoAll(TStep Commands);
     // A new bubble at the top of the drawing order; its identity.
     TBubbleId Place(const TKeptBubble& Bubble);
+    // New bubbles at the top of the drawing order, in their order, as one
+    // step; their identities (none when the list cannot grow).
+    std::vector<TBubbleId> PlaceAll(const std::vector<TKeptBubble>& Bubbles);
     bool Remove(TBubbleId Id);
     bool SetText(TBubbleId Id, const TKeptText& Text);
     bool SetShape(TBubbleId Id, const TBubbleShape& Shape, bool Joinable = false);

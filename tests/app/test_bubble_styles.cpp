@@ -307,6 +307,43 @@ private slots:
         QCOMPARE(page().IdAt(1), idB);
     }
 
+    // Ctrl+D places the selected bubbles once more, off the originals, with
+    // their texts and styles, selected, as one step; again, off the copies.
+    void duplicating()
+    {
+        placeBubble({10, 40}, {100, 120}, {60, 170}, QStringLiteral("Eins"));
+        placeBubble({115, 40}, {205, 120}, {160, 170}, QStringLiteral("Zwei"));
+        editMode();
+        click({55, 80});
+        MainForm->PfeilEd->setFocus();
+        QTest::keyClick(MainForm->PfeilEd, Qt::Key_Up);
+        shiftClick({160, 80});
+        const std::vector<TKeptBubble> originals{page().Keep(page().IdAt(0)), page().Keep(page().IdAt(1))};
+        QCOMPARE(originals[0].Look.Style.Pfeil, std::optional<std::int32_t>(11));
+        const std::size_t steps = page().UndoCount();
+        key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(count(), 4);
+        QCOMPARE(page().UndoCount(), steps + 1);
+        QCOMPARE(page().Selection(), ids({2, 3}));
+        for (int i = 0; i < 2; ++i) {
+            TKeptBubble copy = page().Keep(page().IdAt(2 + i));
+            const TBubbleShape s = originals[static_cast<std::size_t>(i)].Shape;
+            QCOMPARE(copy.Shape, (TBubbleShape{s.Left + 20, s.Top + 20, s.Right + 20, s.Bottom + 20, s.TipX + 20, s.TipY + 20}));
+            copy.Shape = s;
+            QCOMPARE(copy, originals[static_cast<std::size_t>(i)]);
+        }
+        key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(count(), 6);
+        QCOMPARE(shapeOf(4).Left, originals[0].Shape.Left + 40);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(count(), 2);
+        // Outside the edit mode Ctrl+D does nothing.
+        MainForm->EditModeCheck->click();
+        key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(count(), 2);
+    }
+
     // A corner handle of one of several selected bubbles resizes that bubble
     // alone; the selection stays.
     void handlesActOnTheirBubble()

@@ -1,6 +1,8 @@
 // Putting many bubbles into the list at once.
 #include "BubbleList.h"
 
+#include "BubbleCopies.h"
+
 #include "Allocation.h"
 #include "SystemMessage.h"
 #include "TDynaArray.h"
@@ -100,6 +102,43 @@ TEST_F(BubbleListTest, AListThatCannotGrowStaysAsItWas)
     platform::SetAllocationFailure([](std::size_t) { return true; });
     EXPECT_FALSE(InsertBubbles(list, 3, numbered(100, 500)));
     EXPECT_EQ(kept(), old);
+}
+
+// Copies stay where they were on a page where nothing lies there, and move
+// down and right together, step by step, while any of them would lie exactly
+// over a bubble of the page.
+TEST_F(BubbleListTest, CopiesMoveOffTheBubblesTheyWouldHide)
+{
+    const TBubbleShape a{10, 10, 50, 40, 60, 70};
+    const TBubbleShape b{100, 10, 140, 40, 150, 70};
+    const auto step = [](const TBubbleShape& s, int n) {
+        const int d = n * kCopyOffset;
+        return TBubbleShape{s.Left + d, s.Top + d, s.Right + d, s.Bottom + d, s.TipX + d, s.TipY + d};
+    };
+    struct Case {
+        const char* name;
+        std::vector<TBubbleShape> page;
+        int steps;
+    };
+    const Case cases[] = {
+        {"an empty page", {}, 0},
+        {"another page's bubbles", {{0, 0, 5, 5, 9, 9}}, 0},
+        {"the originals", {a, b}, 1},
+        {"only one original", {b}, 1},
+        {"the originals and one copy", {a, b, step(b, 1)}, 2},
+        {"a copy of the first and a copy of the second", {a, step(a, 1), step(b, 2)}, 3},
+        {"the same box with another tip", {{10, 10, 50, 40, 61, 70}}, 0},
+    };
+    for (const Case& c : cases) {
+        ClearBubbles(list);
+        for (const TBubbleShape& shape : c.page)
+            ASSERT_TRUE(InsertBubble(list, BubbleCount(list), {shape, std::string("x")}));
+        const std::vector<TKeptBubble> placed = PlacedCopies(list, {{a, std::string("A")}, {b, std::nullopt}});
+        ASSERT_EQ(placed.size(), 2u);
+        EXPECT_EQ(placed[0].Shape, step(a, c.steps)) << c.name;
+        EXPECT_EQ(placed[1].Shape, step(b, c.steps)) << c.name;
+        EXPECT_EQ(placed[0].Text, TKeptText("A")) << c.name;
+    }
 }
 
 TEST(BubbleList, InsertRemoveMove)
