@@ -23,6 +23,9 @@ constexpr std::uint32_t ProjectFormatVersion = 3;
 // picture pixels either way.
 constexpr std::size_t ProjectMostTails = 7;
 constexpr std::int32_t ProjectLargestBow = 1000000;
+// The tail width in % as the option control keeps it, for the page and a
+// bubble's own style alike; written as leaving the field corrects it.
+constexpr std::int32_t ProjectLeastPfeil = 1, ProjectMostPfeil = 100;
 // The shadow blur a file holds, picture pixels; a greater one is written as
 // this, a negative one as 0.
 constexpr std::int32_t ProjectLargestBlur = 1000;

@@ -15,10 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The tail width in % as the option control keeps it, for the page and a
-// bubble's own style alike; written as leaving the field corrects it.
-constexpr std::int32_t ProjectLeastPfeil = 1, ProjectMostPfeil = 100;
-
 // Whether the look stays within ProjectMostTails and ProjectLargestBow.
 bool LookFitsProject(const TBubbleLook& Look);
 
