@@ -15,14 +15,7 @@ constexpr std::int32_t MinZoom = 10, MaxZoom = 1000;
 
 std::uint32_t ProjectVersionFor(const TProject& Project)
 {
-    const auto all = [&](bool (*plain)(const TBubbleLook&)) {
-        return std::all_of(Project.Bubbles.begin(), Project.Bubbles.end(),
-                           [plain](const TKeptBubble& b) { return plain(b.Look); });
-    };
-    if (!PageExtrasAreDefault(Project.Options)
-        || !all([](const TBubbleLook& look) { return look.Style.Empty(); }))
-        return 3;
-    return all([](const TBubbleLook& look) { return look.PlainShape(); }) ? 1 : 2;
+    return PageExtrasAreDefault(Project.Options) ? LeastVersionFor(Project.Bubbles) : 3;
 }
 
 bool ProjectLooksFit(const TProject& Project)

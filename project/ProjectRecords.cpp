@@ -333,6 +333,16 @@ TProjectError ReadPageExtras(TBigEndianReader& r, TViewOptions& Options)
     return error;
 }
 
+std::uint32_t LeastVersionFor(std::span<const TKeptBubble> Bubbles)
+{
+    const auto all = [&](bool (*plain)(const TBubbleLook&)) {
+        return std::all_of(Bubbles.begin(), Bubbles.end(), [plain](const TKeptBubble& b) { return plain(b.Look); });
+    };
+    if (!all([](const TBubbleLook& look) { return look.Style.Empty(); }))
+        return 3;
+    return all([](const TBubbleLook& look) { return look.PlainShape(); }) ? 1 : 2;
+}
+
 std::size_t LeastBubbleBytes(std::uint32_t Version)
 {
     return Version >= 3 ? BubbleBytes + 4 + LookBytes + StyleMaskBytes

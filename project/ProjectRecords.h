@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Whether the look stays within ProjectMostTails and ProjectLargestBow.
 bool LookFitsProject(const TBubbleLook& Look);
@@ -30,6 +31,10 @@ TProjectError ReadFontRecord(TBigEndianReader& In, QFont& Font);
 bool PageExtrasAreDefault(const TViewOptions& Options);
 void WritePageExtras(TBigEndianWriter& Out, const TViewOptions& Options);
 TProjectError ReadPageExtras(TBigEndianReader& In, TViewOptions& Options);
+
+// The oldest version that holds the bubbles: 1 while they are all plain, 2
+// while none has a style of its own, else 3.
+std::uint32_t LeastVersionFor(std::span<const TKeptBubble> Bubbles);
 
 // The least a bubble takes in the version: a bubble count beyond the data
 // left divided by this is refused before anything is made for it.
