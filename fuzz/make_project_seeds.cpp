@@ -2,12 +2,15 @@
 // different pictures, bubbles and options, of format 1 (plain bubbles),
 // format 2 (bubbles of every kind, with further tails and bends) and format 3
 // (bubbles with styles of their own, every value given in one of them, and
-// the page's further options).
-// Usage: fuzz_project_seeds FOLDER
+// the page's further options); and, when a second folder is given, the
+// bubbles of each as they are put on the clipboard.
+// Usage: fuzz_project_seeds FOLDER [CLIPBOARD-FOLDER]
 #include "Bildkern2.h"
+#include "BubbleClipboard.h"
 #include "ProjectFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstddef>
@@ -73,11 +76,14 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fuzz_project_seeds FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz_project_seeds FOLDER [CLIPBOARD-FOLDER]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
+    const QString clipboardFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!clipboardFolder.isEmpty())
+        QDir().mkpath(clipboardFolder);
 
     struct Seed {
         const char* name;
@@ -137,6 +143,13 @@ int main(int argc, char** argv)
             ++failures;
         }
         deldib(dib);
+        if (!clipboardFolder.isEmpty()) {
+            QFile bubbles(QDir(clipboardFolder).filePath(QString::fromLatin1(s.name) + QStringLiteral(".blasen")));
+            if (!bubbles.open(QIODevice::WriteOnly) || bubbles.write(EncodeBubbles(project.Bubbles)) < 0) {
+                std::fprintf(stderr, "fuzz_project_seeds: %s: cannot write the clipboard seed\n", s.name);
+                ++failures;
+            }
+        }
     }
     return failures == 0 ? 0 : 1;
 }
