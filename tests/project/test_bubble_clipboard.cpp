@@ -4,6 +4,7 @@
 
 #include "Bildkern2.h"
 #include "ProjectFormat.h"
+#include "SampleStyles.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
 
@@ -54,35 +55,6 @@ std::vector<TKeptBubble> plainBubbles()
     };
 }
 
-TBubbleStyle everyValue()
-{
-    TBubbleStyle s;
-    s.Fill = QColor(10, 200, 30);
-    s.Outline = QColor(200, 20, 180, 128);
-    s.PenW = -7;
-    s.Pfeil = 100;
-    s.Rand = std::numeric_limits<std::int32_t>::max();
-    s.Shadow = false;
-    s.Schatten = std::numeric_limits<std::int32_t>::min();
-    s.RoundRect = true;
-    QFont font;
-    font.setFamilies({QStringLiteral("Überschrift Grüße Ärger")});
-    font.setPointSizeF(11.5);
-    font.setWeight(QFont::Black);
-    font.setItalic(true);
-    font.setStyleName(QStringLiteral("Fett"));
-    s.Font = font;
-    s.FontColor = QColor(1, 2, 3);
-    s.Align = TTextAlign::Right;
-    s.VAlign = TTextVAlign::Middle;
-    s.FollowShape = true;
-    s.FitFont = false;
-    s.Smooth = true;
-    s.ShadowColor = QColor(0, 0, 90, 77);
-    s.ShadowBlur = 20;
-    return s;
-}
-
 TEST_F(BubbleClipboardTest, BubblesComeBackFromTheirBytesAndTheClipboardData)
 {
     struct Case {
@@ -94,7 +66,8 @@ TEST_F(BubbleClipboardTest, BubblesComeBackFromTheirBytesAndTheClipboardData)
     kinds[0].Look = {TBubbleKind::Thought, -12, {{5, -7, 3}, {-40, 2, 60}}};
     kinds[2].Look.Kind = TBubbleKind::Caption;
     std::vector<TKeptBubble> styled = kinds;
-    styled[1].Look.Style = everyValue();
+    styled[1].Look.Style = project_samples::fullStyle();
+    styled[1].Look.Style.ShadowBlur = 20; // a smaller picture to compose
     styled[2].Look.Style.Fill = QColor(0, 0, 255);
     std::vector<TKeptBubble> onlyStyle = plainBubbles();
     onlyStyle.resize(1);

@@ -7,6 +7,7 @@
 #include "PictureWriter.h"
 #include "PngChunks.h"
 #include "RecordingProgress.h"
+#include "SampleStyles.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
@@ -35,6 +36,9 @@
 #include <unistd.h>
 
 namespace {
+
+using project_samples::fullStyle;
+using project_samples::styleFont;
 
 // Bytes that reading refuses, with the error and a part of its message.
 struct RefusedCase {
@@ -171,6 +175,21 @@ TProjectReading readBytes(const QByteArray& bytes)
     return ReadProjectBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
 }
 
+// Each case's bytes are refused with its error and message, and no picture.
+void expectRefused(const std::vector<RefusedCase>& cases)
+{
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const TProjectReading reading = readBytes(c.bytes);
+        EXPECT_EQ(reading.Error, c.error);
+        EXPECT_EQ(reading.Picture.Bits, nullptr);
+        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
+        if (reading.Picture.Bits != nullptr)
+            deldib(reading.Picture);
+    }
+}
+
 class ProjectFileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -298,16 +317,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
         {"a PNG without project data", bare, TProjectError::NotAProject, "keine Plauderwolke-Projektdatei"},
         {"no PNG at all", QByteArray("GIF89a not a project at all"), TProjectError::NotAProject, "keine"},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.isEmpty());
-        const TProjectReading reading = readBytes(c.bytes);
-        EXPECT_EQ(reading.Error, c.error);
-        EXPECT_EQ(reading.Picture.Bits, nullptr);
-        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
-        if (reading.Picture.Bits != nullptr)
-            deldib(reading.Picture);
-    }
+    expectRefused(cases);
 }
 
 TEST_F(ProjectFileTest, WritingReplacesAWholeFileOrNothing)
@@ -891,16 +901,7 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
         {"format 2^32-1", patched(data, 0, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::NewerVersion,
          "(Format 4294967295)"},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.isEmpty());
-        TProjectReading reading = readBytes(c.bytes);
-        EXPECT_EQ(reading.Error, c.error);
-        EXPECT_EQ(reading.Picture.Bits, nullptr);
-        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
-        if (reading.Picture.Bits != nullptr)
-            deldib(reading.Picture);
-    }
+    expectRefused(cases);
 
     // Cut anywhere, the data is refused.
     for (int length = 0; length < end; ++length) {
@@ -912,49 +913,6 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
                   TProjectError::None)
             << length;
     }
-}
-
-// A font of the family, sized in points or pixels, with every flag the file
-// holds.
-QFont styleFont(const char* family, double points, int pixels, QFont::Weight weight, const char* styleName = "")
-{
-    QFont font;
-    font.setFamilies({QString::fromUtf8(family)});
-    if (pixels > 0)
-        font.setPixelSize(pixels);
-    else
-        font.setPointSizeF(points);
-    font.setWeight(weight);
-    font.setItalic(pixels % 2 == 0);
-    font.setUnderline(pixels % 3 == 0);
-    font.setStrikeOut(pixels % 5 == 0);
-    if (*styleName != '\0')
-        font.setStyleName(QString::fromUtf8(styleName));
-    return font;
-}
-
-// A style that gives every value, none of them the page's.
-TBubbleStyle fullStyle()
-{
-    TBubbleStyle s;
-    s.Fill = QColor(10, 200, 30);
-    s.Outline = QColor(200, 20, 180, 128);
-    s.PenW = -7;
-    s.Pfeil = ProjectMostPfeil;
-    s.Rand = std::numeric_limits<std::int32_t>::max();
-    s.Shadow = false;
-    s.Schatten = std::numeric_limits<std::int32_t>::min();
-    s.RoundRect = true;
-    s.Font = styleFont("Überschrift Grüße Ärger", 11.5, 0, QFont::Black, "Fett Kursiv");
-    s.FontColor = QColor(1, 2, 3);
-    s.Align = TTextAlign::Right;
-    s.VAlign = TTextVAlign::Middle;
-    s.FollowShape = true;
-    s.FitFont = false;
-    s.Smooth = true;
-    s.ShadowColor = QColor(0, 0, 90, 77);
-    s.ShadowBlur = ProjectLargestBlur;
-    return s;
 }
 
 // Each value of a style given alone, by its name.
@@ -1198,7 +1156,7 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
         ASSERT_EQ(reading.Error, TProjectError::None) << qPrintable(reading.Message);
     }
 
-    const QByteArray damaged = "beschädigt";
+    const char* const damaged = "beschädigt";
     const std::vector<RefusedCase> cases = {
         {"alignment 3", patched(align, align.size() - 1, "\3"), TProjectError::Damaged, damaged},
         {"alignment 255", patched(align, align.size() - 1, "\xFF"), TProjectError::Damaged, damaged},
@@ -1257,16 +1215,7 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
          TProjectError::Damaged, damaged},
         {"version-3 data marked 2", patched(full, 0, "\0\0\0\2"), TProjectError::Damaged, damaged},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.isEmpty());
-        TProjectReading reading = readBytes(c.bytes);
-        EXPECT_EQ(reading.Error, c.error);
-        EXPECT_EQ(reading.Picture.Bits, nullptr);
-        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
-        if (reading.Picture.Bits != nullptr)
-            deldib(reading.Picture);
-    }
+    expectRefused(cases);
 
     const auto decode = [](const QByteArray& data, qsizetype length, TProject& back) {
         QSize backSize;
