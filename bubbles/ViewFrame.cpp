@@ -139,10 +139,12 @@ QRect TViewFrame::BubbleExtent(const TBubble& Place, bool HasText, const TBubble
                                const TViewOptions& PageOptions)
 {
     // Of the text only whether there is one counts.
-    return extentOf(TBubbleRecord{Place, HasText ? QByteArray(1, ' ') : QByteArray(), Look}, PenBefore, PageOptions);
+    return extentOf(TBubbleRecord{Place, HasText ? QByteArray(1, ' ') : QByteArray(), Look}, PenBefore,
+                    PageOptions);
 }
 
-std::int32_t TViewFrame::BubblePen(const TBubbleLook& Look, std::int32_t PenBefore, const TViewOptions& PageOptions)
+std::int32_t TViewFrame::BubblePen(const TBubbleLook& Look, std::int32_t PenBefore,
+                                   const TViewOptions& PageOptions)
 {
     return penOf(Look, PenBefore, PageOptions);
 }

@@ -45,7 +45,8 @@ public:
     // text, the text box. And the pen it leaves to the bubble after it.
     static QRect BubbleExtent(const TBubble& Place, bool HasText, const TBubbleLook& Look, std::int32_t PenBefore,
                               const TViewOptions& PageOptions);
-    static std::int32_t BubblePen(const TBubbleLook& Look, std::int32_t PenBefore, const TViewOptions& PageOptions);
+    static std::int32_t BubblePen(const TBubbleLook& Look, std::int32_t PenBefore,
+                                  const TViewOptions& PageOptions);
 
 private:
     // A bubble as the last frame drew it: where it lies, its text and its

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     unsigned sum = 0;
     for (const TKeptBubble& bubble : *bubbles) {
-        sum += static_cast<unsigned>(bubble.Text ? bubble.Text->size() : 0) + static_cast<unsigned>(bubble.Look.Bow)
-               + static_cast<unsigned>(bubble.Look.Tails.size());
+        sum += static_cast<unsigned>(bubble.Text ? bubble.Text->size() : 0)
+               + static_cast<unsigned>(bubble.Look.Bow) + static_cast<unsigned>(bubble.Look.Tails.size());
         if (bubble.Look.Style.Font)
             sum += static_cast<unsigned>(bubble.Look.Style.Font->family().size());
     }

@@ -40,11 +40,9 @@ private:
 // fails too, and Failed tells.
 class TBigEndianReader {
 public:
-    TBigEndianReader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
+    TBigEndianReader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) { }
 
     bool Failed() const { return FFailed; }
-    // Marks the data as unsound: every later read fails too.
-    void Fail() { FFailed = true; }
     std::size_t Left() const { return FSize - FAt; }
 
     // The next Length bytes as a reader of their own, which this one passes
@@ -91,7 +89,10 @@ public:
     }
 
 private:
-    TBigEndianReader(const std::uint8_t* data, std::size_t size, bool failed) : FData(data), FSize(size), FFailed(failed) {}
+    TBigEndianReader(const std::uint8_t* data, std::size_t size, bool failed)
+        : FData(data), FSize(size), FFailed(failed)
+    {
+    }
 
     std::uint64_t take(std::size_t n)
     {

@@ -144,8 +144,8 @@ QImage BubblesPicture(std::span<const TKeptBubble> Bubbles, const TViewOptions& 
         auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < bounds.width(); ++x) {
             const QRgb b = overBlack[x], w = overWhite[x];
-            const int alpha = std::clamp(255 - std::min({qRed(w) - qRed(b), qGreen(w) - qGreen(b), qBlue(w) - qBlue(b)}),
-                                         0, 255);
+            const int alpha = std::clamp(
+                255 - std::min({qRed(w) - qRed(b), qGreen(w) - qGreen(b), qBlue(w) - qBlue(b)}), 0, 255);
             out[x] = qRgba(std::min(qRed(b), alpha), std::min(qGreen(b), alpha), std::min(qBlue(b), alpha), alpha);
             if (alpha != 0) {
                 left = std::min(left, x);

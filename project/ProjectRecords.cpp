@@ -29,8 +29,14 @@ static_assert(int(TBubbleKind::Page) == 0 && int(TBubbleKind::Speech) == 1 && in
 // So are the alignments'.
 static_assert(int(TTextAlign::Left) == 0 && int(TTextAlign::Centre) == 1 && int(TTextAlign::Right) == 2);
 static_assert(int(TTextVAlign::Top) == 0 && int(TTextVAlign::Middle) == 1);
-constexpr std::uint8_t countOf(TTextAlign) { return 3; }
-constexpr std::uint8_t countOf(TTextVAlign) { return 2; }
+constexpr std::uint8_t countOf(TTextAlign)
+{
+    return 3;
+}
+constexpr std::uint8_t countOf(TTextVAlign)
+{
+    return 2;
+}
 // Every tail the editor lets a bubble have fits in a file; a bubble with
 // more would need a later format version.
 static_assert(kMaxTails - 1 <= int(ProjectMostTails));
@@ -96,7 +102,7 @@ void writeValue(TBigEndianWriter& w, const QFont& v)
     WriteFontRecord(w, v);
 }
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void writeValue(TBigEndianWriter& w, E v)
 {
     w.u8(static_cast<std::uint8_t>(v));
@@ -126,8 +132,7 @@ TProjectError readValue(TBigEndianReader& r, QFont& v)
     return ReadFontRecord(r, v);
 }
 template <typename E>
-    requires std::is_enum_v<E>
-TProjectError readValue(TBigEndianReader& r, E& v)
+requires std::is_enum_v<E> TProjectError readValue(TBigEndianReader& r, E& v)
 {
     const std::uint8_t n = r.u8();
     v = static_cast<E>(n);
@@ -288,8 +293,9 @@ TProjectError ReadFontRecord(TBigEndianReader& r, QFont& Font)
     QString familyText, styleText;
     if (!soundText(family, &familyText) || !soundText(styleName, &styleText))
         return TProjectError::BadText;
-    const bool sizeSound = pixels > 0 ? pixels <= LargestFontPixels
-                                      : pixels == 0 && std::isfinite(points) && points > 0 && points <= LargestFontPoints;
+    const bool sizeSound = pixels > 0
+                               ? pixels <= LargestFontPixels
+                               : pixels == 0 && std::isfinite(points) && points > 0 && points <= LargestFontPoints;
     if (familyText.isEmpty() || !sizeSound || weight < 1 || weight > 1000)
         return TProjectError::Damaged;
     QFont font;
@@ -336,7 +342,8 @@ TProjectError ReadPageExtras(TBigEndianReader& r, TViewOptions& Options)
 std::uint32_t LeastVersionFor(std::span<const TKeptBubble> Bubbles)
 {
     const auto all = [&](bool (*plain)(const TBubbleLook&)) {
-        return std::all_of(Bubbles.begin(), Bubbles.end(), [plain](const TKeptBubble& b) { return plain(b.Look); });
+        return std::all_of(Bubbles.begin(), Bubbles.end(),
+                           [plain](const TKeptBubble& b) { return plain(b.Look); });
     };
     if (!all([](const TBubbleLook& look) { return look.Style.Empty(); }))
         return 3;
@@ -345,7 +352,7 @@ std::uint32_t LeastVersionFor(std::span<const TKeptBubble> Bubbles)
 
 std::size_t LeastBubbleBytes(std::uint32_t Version)
 {
-    return Version >= 3 ? BubbleBytes + 4 + LookBytes + StyleMaskBytes
+    return Version >= 3   ? BubbleBytes + 4 + LookBytes + StyleMaskBytes
            : Version >= 2 ? BubbleBytes + 4 + LookBytes
                           : BubbleBytes;
 }

@@ -12,7 +12,8 @@ namespace project_samples {
 
 // A font of the family, sized in points or pixels, with every flag the file
 // holds.
-inline QFont styleFont(const char* family, double points, int pixels, QFont::Weight weight, const char* styleName = "")
+inline QFont styleFont(const char* family, double points, int pixels, QFont::Weight weight,
+                       const char* styleName = "")
 {
     QFont font;
     font.setFamilies({QString::fromUtf8(family)});

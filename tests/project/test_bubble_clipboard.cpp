@@ -262,8 +262,8 @@ TEST_F(BubbleClipboardTest, ThePictureHoldsTheBubblesAloneOnTransparency)
         for (int y = 0; y < want.height(); ++y)
             for (int x = 0; x < want.width(); ++x) {
                 const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                 differing += d > 1 ? 1 : 0;
                 covered += b != bare.pixel(x, y) ? 1 : 0;
             }

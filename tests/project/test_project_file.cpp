@@ -1068,7 +1068,11 @@ TEST_F(ProjectFileTest, AProjectIsWrittenInTheOldestVersionThatHoldsIt)
          1},
         {"a blur below 0, which draws as none", [](TProject& p) { p.Options.ShadowBlur = -4; }, 1},
         {"a kind", [](TProject& p) { p.Bubbles[2].Look.Kind = TBubbleKind::Shout; }, 2},
-        {"a further tail", [](TProject& p) { p.Bubbles[2].Look.Tails.push_back({1, 2, 3}); }, 2},
+        {"a further tail",
+         [](TProject& p) {
+             p.Bubbles[2].Look.Tails.push_back({1, 2, 3});
+         },
+         2},
         {"one style value", [](TProject& p) { p.Bubbles[1].Look.Style.Smooth = false; }, 3},
         {"a kind and a style",
          [](TProject& p) {
@@ -1097,7 +1101,9 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
     const DibPtr picture = owned(patternPicture(40, 30, 24));
     const QSize size(40, 30);
     const QByteArray bare = pngOf(ImageFromDib(*picture));
-    const auto withData = [&](const QByteArray& data) { return InsertChunkAfterHeader(bare, ProjectChunkType, data); };
+    const auto withData = [&](const QByteArray& data) {
+        return InsertChunkAfterHeader(bare, ProjectChunkType, data);
+    };
     // Bytes written as a string literal may hold zero bytes: all of them count.
     const auto patched = [&](const QByteArray& from, qsizetype at, const auto& bytes) {
         QByteArray d = from;
@@ -1149,7 +1155,8 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
     noBubbles.Options.FitFont = true;
     noBubbles.Bubbles.clear();
     const qsizetype bubbleCount = EncodeProject(noBubbles, size).size() - 4;
-    for (const QByteArray& sound : {align, pfeil, blur, follow, font, longFamily(3), longFamily(1024), full, page}) {
+    for (const QByteArray& sound :
+         {align, pfeil, blur, follow, font, longFamily(3), longFamily(1024), full, page}) {
         ASSERT_EQ(versionOf(sound), 3u);
         TProjectReading reading = readBytes(withData(sound));
         deldib(reading.Picture);
@@ -1170,7 +1177,8 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
         {"tail width 0", patched(pfeil, pfeil.size() - 4, QByteArray(4, '\0')), TProjectError::Damaged, damaged},
         {"tail width 101", patched(pfeil, pfeil.size() - 1, "\x65"), TProjectError::Damaged, damaged},
         {"blur -1", patched(blur, blur.size() - 4, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
-        {"blur beyond the largest", patched(blur, blur.size() - 4, "\0\0\x03\xE9"), TProjectError::Damaged, damaged},
+        {"blur beyond the largest", patched(blur, blur.size() - 4, "\0\0\x03\xE9"), TProjectError::Damaged,
+         damaged},
         {"a value bit beyond the last", patched(align, align.size() - 5, "\0\x02\x04\0"), TProjectError::Damaged,
          damaged},
         {"every bit of the mask", patched(align, align.size() - 5, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged,
@@ -1184,8 +1192,8 @@ TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
          TProjectError::Damaged, damaged},
         {"record length 2^32-1", patched(align, alignRecord, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
         {"record without the style's mask",
-         withData(align.left(alignRecord) + QByteArray("\0\0\0\6\1\0\0\0\0\0", 10)),
-         TProjectError::Damaged, damaged},
+         withData(align.left(alignRecord) + QByteArray("\0\0\0\6\1\0\0\0\0\0", 10)), TProjectError::Damaged,
+         damaged},
         {"font family not UTF-8", patched(font, fontAt + 4, "\xC3\x28"), TProjectError::BadText, "UTF-8"},
         {"font family with a zero byte", patched(font, fontAt + 5, QByteArray(1, '\0')), TProjectError::BadText,
          "UTF-8"},
