@@ -162,7 +162,17 @@ void eachStyleValue(Style& s, Visit&& visit)
     visit(s.ShadowColor);
     visit(s.ShadowBlur, BlurRange);
 }
-constexpr int StyleValueCount = 17;
+// How many values a style has: the bits of its mask that may be set.
+int styleValueCount()
+{
+    static const int count = [] {
+        int n = 0;
+        const TBubbleStyle none;
+        eachStyleValue(none, [&](const auto&, auto...) { ++n; });
+        return n;
+    }();
+    return count;
+}
 
 // The page's options beyond the option controls, in the order of the file.
 template <typename Options, typename Visit>
@@ -197,7 +207,7 @@ void writeStyle(TBigEndianWriter& w, const TBubbleStyle& style)
 TProjectError readStyle(TBigEndianReader& r, TBubbleStyle& style)
 {
     const std::uint32_t mask = r.u32();
-    if (r.Failed() || (mask >> StyleValueCount) != 0)
+    if (r.Failed() || (mask >> styleValueCount()) != 0)
         return TProjectError::Damaged;
     TProjectError error = TProjectError::None;
     std::uint32_t bit = 1;
