@@ -134,3 +134,17 @@ QRect TViewFrame::Compose(QImage& Buffer, const QRect& Region, const TDib& Pictu
     FKey = key;
     return changed;
 }
+
+QRect TViewFrame::BubbleExtent(const TBubble& Place, bool HasText, const TBubbleLook& Look, std::int32_t PenBefore,
+                               const TViewOptions& PageOptions)
+{
+    // Of the text only whether there is one counts.
+    return extentOf(TBubbleRecord{Place, HasText ? QByteArray(1, ' ') : QByteArray(), Look}, PenBefore,
+                    PageOptions);
+}
+
+std::int32_t TViewFrame::BubblePen(const TBubbleLook& Look, std::int32_t PenBefore,
+                                   const TViewOptions& PageOptions)
+{
+    return penOf(Look, PenBefore, PageOptions);
+}

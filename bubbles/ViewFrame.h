@@ -39,6 +39,15 @@ public:
     // The next frame composes its whole rectangle.
     void Forget() { FKey.reset(); }
 
+    // Every view pixel that a bubble at Place (its Text unused) may set, at
+    // the page's options (their zoom) and its look's own style, drawn after
+    // a bubble drawn with the pen PenBefore: shadow, figure and, when it has
+    // text, the text box. And the pen it leaves to the bubble after it.
+    static QRect BubbleExtent(const TBubble& Place, bool HasText, const TBubbleLook& Look, std::int32_t PenBefore,
+                              const TViewOptions& PageOptions);
+    static std::int32_t BubblePen(const TBubbleLook& Look, std::int32_t PenBefore,
+                                  const TViewOptions& PageOptions);
+
 private:
     // A bubble as the last frame drew it: where it lies, its text and its
     // look. With the same options and the same pen, the same record draws

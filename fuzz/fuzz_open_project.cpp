@@ -75,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const TTail& tail : bubble.Look.Tails)
                 sum += static_cast<unsigned>(tail.TipX) + static_cast<unsigned>(tail.TipY)
                        + static_cast<unsigned>(tail.Bow);
+            const TBubbleStyle& style = bubble.Look.Style;
+            if (style.Font)
+                sum += static_cast<unsigned>(style.Font->family().size());
+            if (style.Align && static_cast<int>(*style.Align) > 2)
+                std::abort(); // an alignment beyond the three came through
+            sum += static_cast<unsigned>(style.Pfeil.value_or(0) + style.ShadowBlur.value_or(0));
         }
         volatile unsigned sink = sum;
         (void)sink;

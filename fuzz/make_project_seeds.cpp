@@ -1,11 +1,16 @@
 // Writes the seed corpus of the project reader: a few small projects of
-// different pictures, bubbles and options, of format 1 (plain bubbles) and
-// format 2 (bubbles of every kind, with further tails and bends).
-// Usage: fuzz_project_seeds FOLDER
+// different pictures, bubbles and options, of format 1 (plain bubbles),
+// format 2 (bubbles of every kind, with further tails and bends) and format 3
+// (bubbles with styles of their own, every value given in one of them, and
+// the page's further options); and, when a second folder is given, the
+// bubbles of each as they are put on the clipboard.
+// Usage: fuzz_project_seeds FOLDER [CLIPBOARD-FOLDER]
 #include "Bildkern2.h"
+#include "BubbleClipboard.h"
 #include "ProjectFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstddef>
@@ -27,32 +32,77 @@ TDib picture(int width, int height, int bits)
     return dib;
 }
 
+// The own style of bubble Index: every value for the first, a few for the
+// next ones, none for the fourth.
+TBubbleStyle style(int index)
+{
+    TBubbleStyle s;
+    switch (index % 4) {
+    case 0:
+        s.Outline = QColor(200, 10, 10);
+        s.PenW = 3;
+        s.Rand = 1;
+        s.Shadow = true;
+        s.Schatten = -2;
+        s.RoundRect = true;
+        s.FontColor = QColor(0, 0, 255);
+        s.VAlign = TTextVAlign::Middle;
+        s.FollowShape = true;
+        s.FitFont = true;
+        s.Smooth = true;
+        s.ShadowColor = QColor(0, 0, 0, 128);
+        s.ShadowBlur = 4;
+        [[fallthrough]];
+    case 1:
+        s.Fill = QColor(255, 255, 180);
+        s.Pfeil = 30;
+        s.Font = QFont(QStringLiteral("Grüße Schrift"));
+        s.Font->setPointSizeF(9.5);
+        s.Font->setWeight(QFont::Bold);
+        s.Font->setStyleName(QStringLiteral("Fett"));
+        [[fallthrough]];
+    case 2:
+        s.Align = TTextAlign::Centre;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fuzz_project_seeds FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz_project_seeds FOLDER [CLIPBOARD-FOLDER]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
+    const QString clipboardFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!clipboardFolder.isEmpty())
+        QDir().mkpath(clipboardFolder);
 
     struct Seed {
         const char* name;
         int width, height, bits, bubbles;
         bool pointSized;
         int firstKind; // -1: plain bubbles; else the first bubble's kind, the next ones' following
+        int styled = 0; // 0: no own styles; 1: styles of the bubbles; 2: and the page's further options
     };
     const Seed seeds[] = {
-        {"leer.plauderwolke", 4, 3, 24, 0, false, -1},
-        {"farbig.plauderwolke", 9, 7, 24, 3, false, -1},
-        {"palette.plauderwolke", 8, 8, 8, 2, true, -1},
-        {"einfarbig.plauderwolke", 17, 5, 1, 1, false, -1},
-        {"arten.plauderwolke", 6, 5, 24, kBubbleKindCount, false, 0},
-        {"ruf.plauderwolke", 5, 4, 8, 2, true, int(TBubbleKind::Shout)},
-        {"bogen.plauderwolke", 3, 3, 1, 1, false, int(TBubbleKind::Page)},
+        {"leer.plauderwolke", 4, 3, 24, 0, false, -1, 0},
+        {"farbig.plauderwolke", 9, 7, 24, 3, false, -1, 0},
+        {"palette.plauderwolke", 8, 8, 8, 2, true, -1, 0},
+        {"einfarbig.plauderwolke", 17, 5, 1, 1, false, -1, 0},
+        {"arten.plauderwolke", 6, 5, 24, kBubbleKindCount, false, 0, 0},
+        {"ruf.plauderwolke", 5, 4, 8, 2, true, int(TBubbleKind::Shout), 0},
+        {"bogen.plauderwolke", 3, 3, 1, 1, false, int(TBubbleKind::Page), 0},
+        {"stile.plauderwolke", 6, 4, 24, 4, false, -1, 1},
+        {"stile-arten.plauderwolke", 4, 4, 8, 3, true, int(TBubbleKind::Thought), 1},
+        {"seite.plauderwolke", 3, 2, 24, 1, true, -1, 2},
     };
     int failures = 0;
     for (const Seed& s : seeds) {
@@ -74,7 +124,17 @@ int main(int argc, char** argv)
                     bubble.Look.Tails.push_back(
                         {int(t) * 4 - 9, 7 - int(t) * 3, t == 2 ? -ProjectLargestBow : int(t)});
             }
+            if (s.styled > 0)
+                bubble.Look.Style = style(i);
             project.Bubbles.push_back(std::move(bubble));
+        }
+        if (s.styled > 1) {
+            TViewOptions& o = project.Options;
+            o.Align = TTextAlign::Right;
+            o.VAlign = TTextVAlign::Middle;
+            o.FollowShape = o.FitFont = o.Smooth = true;
+            o.ShadowColor = QColor(20, 30, 40, 100);
+            o.ShadowBlur = 6;
         }
         const TDib dib = picture(s.width, s.height, s.bits);
         QString reason;
@@ -83,6 +143,13 @@ int main(int argc, char** argv)
             ++failures;
         }
         deldib(dib);
+        if (!clipboardFolder.isEmpty()) {
+            QFile bubbles(QDir(clipboardFolder).filePath(QString::fromLatin1(s.name) + QStringLiteral(".blasen")));
+            if (!bubbles.open(QIODevice::WriteOnly) || bubbles.write(EncodeBubbles(project.Bubbles)) < 0) {
+                std::fprintf(stderr, "fuzz_project_seeds: %s: cannot write the clipboard seed\n", s.name);
+                ++failures;
+            }
+        }
     }
     return failures == 0 ? 0 : 1;
 }

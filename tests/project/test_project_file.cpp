@@ -7,6 +7,7 @@
 #include "PictureWriter.h"
 #include "PngChunks.h"
 #include "RecordingProgress.h"
+#include "SampleStyles.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "ViewComposer.h"
@@ -35,6 +36,9 @@
 #include <unistd.h>
 
 namespace {
+
+using project_samples::fullStyle;
+using project_samples::styleFont;
 
 // Bytes that reading refuses, with the error and a part of its message.
 struct RefusedCase {
@@ -68,13 +72,16 @@ TDib patternPicture(int w, int h, int bits)
     return dib;
 }
 
-// Composes the picture with the bubbles and options, as the view does.
+// Composes the picture with the bubbles, their looks and the options, as the
+// view does.
 QImage compose(const TDib& picture, const TProject& project)
 {
     TBubble* current = nullptr;
     TDynaArray list(sizeof(TBubble), reinterpret_cast<void**>(&current));
     std::vector<std::unique_ptr<char[]>> texts;
+    std::vector<TBubbleLook> looks;
     for (const TKeptBubble& b : project.Bubbles) {
+        looks.push_back(b.Look);
         auto* bubble = static_cast<TBubble*>(list.Add());
         const TBubbleShape& s = b.Shape;
         *bubble = TBubble{s.Left, s.Top, s.Right, s.Bottom, s.TipX, s.TipY, nullptr};
@@ -88,7 +95,7 @@ QImage compose(const TDib& picture, const TProject& project)
     SizeViewBuffer(image, ViewSizeFor(picture, project.Options.Zoom));
     TCanvasState canvas;
     TViewCaches caches;
-    ComposeView(image, picture, list, project.Options, canvas, caches);
+    ComposeView(image, picture, list, project.Options, canvas, caches, looks);
     return image;
 }
 
@@ -166,6 +173,21 @@ QByteArray pngBomb(std::uint32_t width, std::uint32_t height)
 TProjectReading readBytes(const QByteArray& bytes)
 {
     return ReadProjectBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+// Each case's bytes are refused with its error and message, and no picture.
+void expectRefused(const std::vector<RefusedCase>& cases)
+{
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const TProjectReading reading = readBytes(c.bytes);
+        EXPECT_EQ(reading.Error, c.error);
+        EXPECT_EQ(reading.Picture.Bits, nullptr);
+        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
+        if (reading.Picture.Bits != nullptr)
+            deldib(reading.Picture);
+    }
 }
 
 class ProjectFileTest : public ::testing::Test {
@@ -280,7 +302,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
         {"truncated in the project data", sound.left(8 + 25 + 30), TProjectError::Damaged, "beschädigt"},
         {"truncated in the picture", sound.left(sound.size() - 40), TProjectError::Picture, "Bild"},
         {"only the signature", sound.left(8), TProjectError::Damaged, "beschädigt"},
-        {"a newer format", patched(0, QByteArray("\0\0\0\3", 4)), TProjectError::NewerVersion, "Format 3"},
+        {"a newer format", patched(0, QByteArray("\0\0\0\4", 4)), TProjectError::NewerVersion, "Format 4"},
         {"format 0", patched(0, QByteArray("\0\0\0\0", 4)), TProjectError::Damaged, "beschädigt"},
         {"bubble count beyond the data", withData(manyBubbles), TProjectError::Damaged, "beschädigt"},
         {"data after the last bubble", withData(data + QByteArray("x")), TProjectError::Damaged, "beschädigt"},
@@ -295,16 +317,7 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirMessage)
         {"a PNG without project data", bare, TProjectError::NotAProject, "keine Plauderwolke-Projektdatei"},
         {"no PNG at all", QByteArray("GIF89a not a project at all"), TProjectError::NotAProject, "keine"},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.isEmpty());
-        const TProjectReading reading = readBytes(c.bytes);
-        EXPECT_EQ(reading.Error, c.error);
-        EXPECT_EQ(reading.Picture.Bits, nullptr);
-        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
-        if (reading.Picture.Bits != nullptr)
-            deldib(reading.Picture);
-    }
+    expectRefused(cases);
 }
 
 TEST_F(ProjectFileTest, WritingReplacesAWholeFileOrNothing)
@@ -883,21 +896,12 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
          "beschädigt"},
         {"version-2 data marked 1", patched(data, 0, QByteArray("\0\0\0\1", 4)), TProjectError::Damaged,
          "beschädigt"},
-        {"format 3", patched(data, 0, QByteArray("\0\0\0\3", 4)), TProjectError::NewerVersion,
-         "neueren Version von Plauderwolke (Format 3); diese Version liest Projekte bis Format 2."},
+        {"format 4", patched(data, 0, QByteArray("\0\0\0\4", 4)), TProjectError::NewerVersion,
+         "neueren Version von Plauderwolke (Format 4); diese Version liest Projekte bis Format 3."},
         {"format 2^32-1", patched(data, 0, QByteArray("\xFF\xFF\xFF\xFF", 4)), TProjectError::NewerVersion,
          "(Format 4294967295)"},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.isEmpty());
-        TProjectReading reading = readBytes(c.bytes);
-        EXPECT_EQ(reading.Error, c.error);
-        EXPECT_EQ(reading.Picture.Bits, nullptr);
-        EXPECT_TRUE(reading.Message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(reading.Message);
-        if (reading.Picture.Bits != nullptr)
-            deldib(reading.Picture);
-    }
+    expectRefused(cases);
 
     // Cut anywhere, the data is refused.
     for (int length = 0; length < end; ++length) {
@@ -909,6 +913,355 @@ TEST_F(ProjectFileTest, DamagedLooksAreRefusedWithTheirMessage)
                   TProjectError::None)
             << length;
     }
+}
+
+// Each value of a style given alone, by its name.
+struct StyleValueCase {
+    const char* what;
+    std::function<void(TBubbleStyle&)> give;
+};
+std::vector<StyleValueCase> styleValueCases()
+{
+    const TBubbleStyle f = fullStyle();
+    return {
+        {"fill", [f](TBubbleStyle& s) { s.Fill = f.Fill; }},
+        {"outline", [f](TBubbleStyle& s) { s.Outline = f.Outline; }},
+        {"pen width", [f](TBubbleStyle& s) { s.PenW = f.PenW; }},
+        {"tail width", [](TBubbleStyle& s) { s.Pfeil = ProjectLeastPfeil; }},
+        {"margin", [f](TBubbleStyle& s) { s.Rand = f.Rand; }},
+        {"shadow off", [](TBubbleStyle& s) { s.Shadow = false; }},
+        {"shadow distance", [f](TBubbleStyle& s) { s.Schatten = f.Schatten; }},
+        {"rounded rectangle", [](TBubbleStyle& s) { s.RoundRect = false; }},
+        {"font in pixels", [](TBubbleStyle& s) { s.Font = styleFont("Mäßig Öde Schrift", 0, 30, QFont::Light); }},
+        {"font in points", [f](TBubbleStyle& s) { s.Font = f.Font; }},
+        {"font colour", [f](TBubbleStyle& s) { s.FontColor = f.FontColor; }},
+        {"centred", [](TBubbleStyle& s) { s.Align = TTextAlign::Centre; }},
+        {"left", [](TBubbleStyle& s) { s.Align = TTextAlign::Left; }},
+        {"at the top", [](TBubbleStyle& s) { s.VAlign = TTextVAlign::Top; }},
+        {"lines follow the shape", [](TBubbleStyle& s) { s.FollowShape = false; }},
+        {"font fits", [](TBubbleStyle& s) { s.FitFont = true; }},
+        {"smooth", [](TBubbleStyle& s) { s.Smooth = false; }},
+        {"shadow colour", [f](TBubbleStyle& s) { s.ShadowColor = f.ShadowColor; }},
+        {"shadow blur", [](TBubbleStyle& s) { s.ShadowBlur = 0; }},
+    };
+}
+
+// The page's options beyond the option controls, each away from its default.
+std::vector<std::pair<const char*, std::function<void(TViewOptions&)>>> pageExtraCases()
+{
+    return {
+        {"page centred", [](TViewOptions& o) { o.Align = TTextAlign::Centre; }},
+        {"page right", [](TViewOptions& o) { o.Align = TTextAlign::Right; }},
+        {"page middle", [](TViewOptions& o) { o.VAlign = TTextVAlign::Middle; }},
+        {"page lines follow the shape", [](TViewOptions& o) { o.FollowShape = true; }},
+        {"page font fits", [](TViewOptions& o) { o.FitFont = true; }},
+        {"page smooth", [](TViewOptions& o) { o.Smooth = true; }},
+        {"page shadow colour", [](TViewOptions& o) { o.ShadowColor = QColor(250, 0, 0, 40); }},
+        {"page shadow opacity", [](TViewOptions& o) { o.ShadowColor = QColor(0, 0, 0, 254); }},
+        {"page shadow blur", [](TViewOptions& o) { o.ShadowBlur = ProjectLargestBlur; }},
+    };
+}
+
+TEST_F(ProjectFileTest, StylesAndThePagesFurtherOptionsComeBackInVersionThree)
+{
+    struct Case {
+        std::string what;
+        TProject project;
+    };
+    std::vector<Case> cases;
+    {
+        // Every value in one bubble, a part of them in another, with a kind
+        // and tails; one bubble stays plain.
+        TProject p = sampleProject();
+        p.Bubbles[0].Look.Style = fullStyle();
+        p.Bubbles[2].Look = {TBubbleKind::Thought, -12, {{5, -7, 3}}};
+        p.Bubbles[2].Look.Style.Fill = QColor(0, 0, 255);
+        p.Bubbles[2].Look.Style.Font = styleFont("Fraktur Füße", 0, 17, QFont::DemiBold);
+        p.Bubbles[2].Look.Style.ShadowBlur = 3;
+        cases.push_back({"full and partial styles", p});
+    }
+    for (const StyleValueCase& c : styleValueCases()) {
+        TProject p = sampleProject();
+        c.give(p.Bubbles[1].Look.Style);
+        cases.push_back({std::string("only ") + c.what, p});
+    }
+    for (const auto& [what, change] : pageExtraCases()) {
+        TProject p = sampleProject();
+        change(p.Options);
+        cases.push_back({what, p});
+    }
+    {
+        TProject p = sampleProject();
+        for (const auto& c : pageExtraCases())
+            c.second(p.Options);
+        p.Bubbles[1].Look.Style = fullStyle();
+        p.Bubbles[1].Look.Style.Align = TTextAlign::Left;
+        cases.push_back({"every page option and a style", p});
+    }
+
+    const DibPtr picture = owned(patternPicture(70, 40, 24));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("stil.plauderwolke"));
+        QString reason;
+        ASSERT_TRUE(WriteProjectFile(path, *picture, c.project, &reason)) << qPrintable(reason);
+        EXPECT_EQ(versionOf(projectData(fileBytes(path))), 3u);
+        TProjectReading back = ReadProjectFile(path);
+        ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+        deldib(back.Picture);
+        EXPECT_EQ(back.Content.Bubbles, c.project.Bubbles);
+        EXPECT_TRUE(back.Content.Options == c.project.Options);
+        // Every field compared on its own, for a message that names it.
+        const TBubbleStyle& want = c.project.Bubbles[1].Look.Style;
+        const TBubbleStyle& got = back.Content.Bubbles[1].Look.Style;
+        EXPECT_EQ(got.Font, want.Font);
+        if (want.Font) {
+            EXPECT_EQ(got.Font->families(), want.Font->families());
+        }
+        EXPECT_EQ(got.Fill, want.Fill);
+        EXPECT_EQ(got.ShadowColor, want.ShadowColor);
+        EXPECT_EQ(got.Align, want.Align);
+        EXPECT_EQ(back.Content.Options.ShadowColor, c.project.Options.ShadowColor);
+        EXPECT_EQ(back.Content.Options.ShadowBlur, c.project.Options.ShadowBlur);
+    }
+
+    // The own styles are drawn after opening as before saving: the first
+    // bubble's own fill shows where the page's would.
+    TProject styled = sampleProject();
+    styled.Bubbles[1].Look.Style.Fill = QColor(0, 160, 0);
+    styled.Bubbles[1].Look.Style.Shadow = false;
+    const QString path = dir.filePath(QStringLiteral("gruen.plauderwolke"));
+    ASSERT_TRUE(WriteProjectFile(path, *picture, styled, nullptr));
+    TProjectReading back = ReadProjectFile(path);
+    ASSERT_EQ(back.Error, TProjectError::None) << qPrintable(back.Message);
+    const DibPtr read = owned(back.Picture);
+    const QImage before = compose(*picture, styled);
+    const QImage after = compose(*read, back.Content);
+    EXPECT_TRUE(after == before);
+    const QPoint inside(40 * styled.Options.Zoom / 100, 18 * styled.Options.Zoom / 100);
+    EXPECT_EQ(after.pixelColor(inside), QColor(0, 160, 0));
+    EXPECT_NE(compose(*picture, sampleProject()).pixelColor(inside), QColor(0, 160, 0));
+}
+
+TEST_F(ProjectFileTest, AProjectIsWrittenInTheOldestVersionThatHoldsIt)
+{
+    const QSize size(40, 30);
+    struct Case {
+        const char* what;
+        std::function<void(TProject&)> change;
+        std::uint32_t version;
+    };
+    const Case cases[] = {
+        {"plain", [](TProject&) {}, 1},
+        {"a style given and taken back",
+         [](TProject& p) {
+             p.Bubbles[0].Look.Style = fullStyle();
+             p.Bubbles[0].Look.Style = {};
+         },
+         1},
+        {"the page's further options set back to their defaults",
+         [](TProject& p) {
+             p.Options.Smooth = true;
+             p.Options.ShadowColor = QColor(0, 0, 0);
+             p.Options.Smooth = false;
+         },
+         1},
+        {"a blur below 0, which draws as none", [](TProject& p) { p.Options.ShadowBlur = -4; }, 1},
+        {"a kind", [](TProject& p) { p.Bubbles[2].Look.Kind = TBubbleKind::Shout; }, 2},
+        {"a further tail",
+         [](TProject& p) {
+             p.Bubbles[2].Look.Tails.push_back({1, 2, 3});
+         },
+         2},
+        {"one style value", [](TProject& p) { p.Bubbles[1].Look.Style.Smooth = false; }, 3},
+        {"a kind and a style",
+         [](TProject& p) {
+             p.Bubbles[0].Look.Kind = TBubbleKind::Caption;
+             p.Bubbles[2].Look.Style.Rand = 0;
+         },
+         3},
+        {"a page option alone", [](TProject& p) { p.Options.FitFont = true; }, 3},
+        {"a page blur of 1", [](TProject& p) { p.Options.ShadowBlur = 1; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProject p = sampleProject();
+        c.change(p);
+        EXPECT_EQ(ProjectVersionFor(p), c.version);
+        const QByteArray data = EncodeProject(p, size);
+        EXPECT_EQ(versionOf(data), c.version);
+        if (c.version == 1) {
+            EXPECT_EQ(data, versionOneData(sampleProject(), size));
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, DamagedStylesAndPageOptionsAreRefusedWithTheirMessage)
+{
+    const DibPtr picture = owned(patternPicture(40, 30, 24));
+    const QSize size(40, 30);
+    const QByteArray bare = pngOf(ImageFromDib(*picture));
+    const auto withData = [&](const QByteArray& data) {
+        return InsertChunkAfterHeader(bare, ProjectChunkType, data);
+    };
+    // Bytes written as a string literal may hold zero bytes: all of them count.
+    const auto patched = [&](const QByteArray& from, qsizetype at, const auto& bytes) {
+        QByteArray d = from;
+        if constexpr (std::is_array_v<std::remove_reference_t<decltype(bytes)>>)
+            d.replace(at, qsizetype(sizeof bytes - 1), QByteArray(bytes, qsizetype(sizeof bytes - 1)));
+        else
+            d.replace(at, bytes.size(), bytes);
+        return withData(d);
+    };
+    // The data of the sample project with the last bubble's style changed:
+    // its values end the data.
+    const auto lastStyled = [&](const std::function<void(TBubbleStyle&)>& give, TViewOptions options = {}) {
+        TProject p = sampleProject();
+        p.Options.Align = options.Align;
+        p.Options.Smooth = options.Smooth;
+        give(p.Bubbles[2].Look.Style);
+        return EncodeProject(p, size);
+    };
+    const QByteArray align = lastStyled([](TBubbleStyle& s) { s.Align = TTextAlign::Right; });
+    const QByteArray pfeil = lastStyled([](TBubbleStyle& s) { s.Pfeil = 50; });
+    const QByteArray blur = lastStyled([](TBubbleStyle& s) { s.ShadowBlur = 9; });
+    const QByteArray follow = lastStyled([](TBubbleStyle& s) { s.FollowShape = true; });
+    const QByteArray font = lastStyled([](TBubbleStyle& s) { s.Font = styleFont("Abc", 0, 12, QFont::Normal); });
+    // The font record: family (4 + 3), pixels (4), points (8), weight (2),
+    // three flags, style name (4 + 0).
+    const qsizetype fontAt = font.size() - (7 + 4 + 8 + 2 + 3 + 4);
+    // The font's family made Length bytes long, the record's length along.
+    const auto longFamily = [&](std::uint32_t length) {
+        const std::uint32_t record = 6 + 4 + 4 + length + 4 + 8 + 2 + 3 + 4;
+        const char recordBytes[4] = {char(record >> 24), char(record >> 16), char(record >> 8), char(record)};
+        const char lengthBytes[4] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+        return font.left(fontAt - 14) + QByteArray(recordBytes, 4) + font.mid(fontAt - 10, 10)
+               + QByteArray(lengthBytes, 4) + QByteArray(qsizetype(length), 'x') + font.mid(fontAt + 7);
+    };
+    const QByteArray full = lastStyled([](TBubbleStyle& s) { s = fullStyle(); });
+    // The page's further options: 13 bytes before the bubble count.
+    TProject pageOnly = sampleProject();
+    pageOnly.Options.Smooth = true;
+    pageOnly.Bubbles.clear();
+    const QByteArray page = EncodeProject(pageOnly, size);
+    const qsizetype pageAt = page.size() - 4 - 13;
+    // The last bubble's record length: before the kind (1), bend (4), tail
+    // count (1) and the style's mask (4) and value.
+    const qsizetype alignRecord = align.size() - 1 - 4 - 6 - 4;
+    TProject twoData = sampleProject();
+    twoData.Bubbles[2].Look.Kind = TBubbleKind::Box;
+    const QByteArray versionTwo = EncodeProject(twoData, size);
+    TProject noBubbles = sampleProject();
+    noBubbles.Options.FitFont = true;
+    noBubbles.Bubbles.clear();
+    const qsizetype bubbleCount = EncodeProject(noBubbles, size).size() - 4;
+    for (const QByteArray& sound :
+         {align, pfeil, blur, follow, font, longFamily(3), longFamily(1024), full, page}) {
+        ASSERT_EQ(versionOf(sound), 3u);
+        TProjectReading reading = readBytes(withData(sound));
+        deldib(reading.Picture);
+        ASSERT_EQ(reading.Error, TProjectError::None) << qPrintable(reading.Message);
+    }
+
+    const char* const damaged = "beschädigt";
+    const std::vector<RefusedCase> cases = {
+        {"alignment 3", patched(align, align.size() - 1, "\3"), TProjectError::Damaged, damaged},
+        {"alignment 255", patched(align, align.size() - 1, "\xFF"), TProjectError::Damaged, damaged},
+        {"vertical alignment 2 as written",
+         withData(lastStyled([](TBubbleStyle& s) { s.VAlign = static_cast<TTextVAlign>(2); })),
+         TProjectError::Damaged, damaged},
+        {"alignment 3 as written",
+         withData(lastStyled([](TBubbleStyle& s) { s.Align = static_cast<TTextAlign>(3); })),
+         TProjectError::Damaged, damaged},
+        {"flag 2", patched(follow, follow.size() - 1, "\2"), TProjectError::Damaged, damaged},
+        {"tail width 0", patched(pfeil, pfeil.size() - 4, QByteArray(4, '\0')), TProjectError::Damaged, damaged},
+        {"tail width 101", patched(pfeil, pfeil.size() - 1, "\x65"), TProjectError::Damaged, damaged},
+        {"blur -1", patched(blur, blur.size() - 4, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
+        {"blur beyond the largest", patched(blur, blur.size() - 4, "\0\0\x03\xE9"), TProjectError::Damaged,
+         damaged},
+        {"a value bit beyond the last", patched(align, align.size() - 5, "\0\x02\x04\0"), TProjectError::Damaged,
+         damaged},
+        {"every bit of the mask", patched(align, align.size() - 5, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged,
+         damaged},
+        {"mask without the value given", patched(align, align.size() - 5, QByteArray(4, '\0')),
+         TProjectError::Damaged, damaged},
+        {"mask of two values, one given", patched(align, align.size() - 5, "\0\0\x0C\0"), TProjectError::Damaged,
+         damaged},
+        {"record one byte short", patched(align, alignRecord, "\0\0\0\x0A"), TProjectError::Damaged, damaged},
+        {"record one byte longer than its fields", patched(align + QByteArray(1, '\0'), alignRecord, "\0\0\0\x0C"),
+         TProjectError::Damaged, damaged},
+        {"record length 2^32-1", patched(align, alignRecord, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
+        {"record without the style's mask",
+         withData(align.left(alignRecord) + QByteArray("\0\0\0\6\1\0\0\0\0\0", 10)), TProjectError::Damaged,
+         damaged},
+        {"font family not UTF-8", patched(font, fontAt + 4, "\xC3\x28"), TProjectError::BadText, "UTF-8"},
+        {"font family with a zero byte", patched(font, fontAt + 5, QByteArray(1, '\0')), TProjectError::BadText,
+         "UTF-8"},
+        {"font family of 2^32-1 bytes", patched(font, fontAt, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged,
+         damaged},
+        {"font family of 1025 bytes", withData(longFamily(1025)), TProjectError::Damaged, damaged},
+        {"font family longer than the record", patched(font, fontAt, "\0\0\0\x40"), TProjectError::Damaged,
+         damaged},
+        {"font size 0 and no points", patched(font, fontAt + 7, QByteArray(4, '\0')), TProjectError::Damaged,
+         damaged},
+        {"font of 100001 pixels", patched(font, fontAt + 7, "\0\x01\x86\xA1"), TProjectError::Damaged, damaged},
+        {"font weight 0", patched(font, fontAt + 7 + 12, QByteArray(2, '\0')), TProjectError::Damaged, damaged},
+        {"font italic 2", patched(font, fontAt + 7 + 14, "\2"), TProjectError::Damaged, damaged},
+        {"page alignment 3", patched(page, pageAt, "\3"), TProjectError::Damaged, damaged},
+        {"page vertical alignment 2", patched(page, pageAt + 1, "\2"), TProjectError::Damaged, damaged},
+        {"page smoothing 2", patched(page, pageAt + 4, "\2"), TProjectError::Damaged, damaged},
+        {"page blur -1", patched(page, pageAt + 9, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
+        {"page blur beyond the largest", patched(page, pageAt + 9, "\0\0\x03\xE9"), TProjectError::Damaged,
+         damaged},
+        {"page options cut", withData(page.left(pageAt + 6)), TProjectError::Damaged, damaged},
+        {"bubble count 2^32-1", patched(align, bubbleCount, "\xFF\xFF\xFF\xFF"), TProjectError::Damaged, damaged},
+        {"one bubble more than there are", patched(align, bubbleCount, "\0\0\0\4"), TProjectError::Damaged,
+         damaged},
+        {"data after the last record", withData(align + QByteArray(1, '\0')), TProjectError::Damaged, damaged},
+        {"version-2 data marked 3", patched(versionTwo, 0, "\0\0\0\3"), TProjectError::Damaged, damaged},
+        {"version-1 data marked 3", patched(EncodeProject(sampleProject(), size), 0, "\0\0\0\3"),
+         TProjectError::Damaged, damaged},
+        {"version-3 data marked 2", patched(full, 0, "\0\0\0\2"), TProjectError::Damaged, damaged},
+    };
+    expectRefused(cases);
+
+    const auto decode = [](const QByteArray& data, qsizetype length, TProject& back) {
+        QSize backSize;
+        std::uint32_t version = 0;
+        return DecodeProject(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(length), back,
+                             backSize, version);
+    };
+    // Cut anywhere, the data is refused.
+    for (const QByteArray& data : {full, page}) {
+        for (qsizetype length = 0; length < data.size(); ++length) {
+            TProject back;
+            ASSERT_NE(decode(data, length, back), TProjectError::None) << length;
+        }
+    }
+    // Any byte of the page's options or of the last style changed to any of
+    // a few values: refused, or read as a project that comes back the same
+    // from its own bytes (nothing read is lost in writing).
+    const qsizetype styleAt = full.size() - (int(EncodeProject(sampleProject(), size).size()) - bubbleCount);
+    int read = 0;
+    for (const QByteArray& data : {full, page}) {
+        const qsizetype from = &data == &page ? pageAt : styleAt;
+        for (qsizetype at = std::max<qsizetype>(from, 0); at < data.size(); ++at) {
+            for (const char value : {'\0', '\1', '\2', '\x7F', '\x80', '\xFF'}) {
+                QByteArray changed = data;
+                changed[at] = value;
+                TProject back;
+                if (decode(changed, changed.size(), back) != TProjectError::None)
+                    continue;
+                ++read;
+                const QByteArray again = EncodeProject(back, size);
+                TProject twice;
+                ASSERT_EQ(decode(again, again.size(), twice), TProjectError::None) << at << " " << int(value);
+                ASSERT_EQ(twice.Bubbles, back.Bubbles) << at << " " << int(value);
+                ASSERT_TRUE(twice.Options == back.Options) << at << " " << int(value);
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
 }
 
 } // namespace
