@@ -175,8 +175,10 @@ public:
     QAction* OpenAct = nullptr;            // Ctrl+O: clicks OpenBtn
     QAction* SaveAct = nullptr;            // Ctrl+S: clicks SaveBtn
     QAction* HelpAct = nullptr;            // F1: clicks HelpBtn
-    QAction* CopyAct = nullptr;            // Ctrl+C
-    QAction* PasteAct = nullptr;           // Ctrl+V
+    QAction* CopyAct = nullptr;            // Ctrl+C: the selected bubbles in the edit mode, else the picture
+    QAction* PasteAct = nullptr;           // Ctrl+V: bubbles in the edit mode, else a picture
+    QAction* CopyPictureAct = nullptr;     // the picture's menu: the picture
+    QAction* PastePictureAct = nullptr;
     QAction* PrintAct = nullptr;           // Ctrl+P
     QAction* ProjectOpenAct = nullptr;     // Ctrl+Shift+O
     QAction* ProjectSaveAct = nullptr;     // Ctrl+Shift+S
@@ -346,6 +348,12 @@ private:
     // over, as one step, selected; false outside the edit mode.
     bool PlaceCopies(std::vector<TKeptBubble> Copies);
     void DuplicateSelected();
+    // Ctrl+C in the edit mode with bubbles selected: they go to the
+    // clipboard, with a picture of them. False when there is nothing to copy.
+    bool CopyBubbles();
+    // Ctrl+V in the edit mode with bubbles on the clipboard: they come onto
+    // the page. False when there are none or the edit mode is off.
+    bool PasteBubbles();
 
     // One bubble's tools (MainUnit_Bubble.cpp).
     void CreateBubbleControls();

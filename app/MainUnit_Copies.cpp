@@ -4,11 +4,16 @@
 // the keys copy and paste the whole picture as they always have.
 #include "MainUnit.h"
 
+#include "BubbleClipboard.h"
 #include "BubbleCopies.h"
 #include "TPaintBox.h"
 #include "WindowKeys.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStatusBar>
 
 void TMainForm::ConnectCopies()
 {
@@ -48,4 +53,29 @@ bool TMainForm::PlaceCopies(std::vector<TKeptBubble> Copies)
 void TMainForm::DuplicateSelected()
 {
     PlaceCopies(SelectedBubbles());
+}
+
+bool TMainForm::CopyBubbles()
+{
+    const std::vector<TKeptBubble> bubbles = SelectedBubbles();
+    if (bubbles.empty())
+        return false;
+    QGuiApplication::clipboard()->setMimeData(NewBubblesMimeData(bubbles, CurrentViewOptions()));
+    StatusBar1->showMessage(bubbles.size() == 1 ? QStringLiteral("1 Blase kopiert")
+                                                : QStringLiteral("%1 Blasen kopiert").arg(bubbles.size()),
+                            3000);
+    return true;
+}
+
+bool TMainForm::PasteBubbles()
+{
+    if (!EditModeOn())
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return false;
+    std::optional<std::vector<TKeptBubble>> bubbles = BubblesFromMimeData(*data);
+    if (!bubbles || bubbles->empty())
+        return false;
+    return PlaceCopies(std::move(*bubbles));
 }

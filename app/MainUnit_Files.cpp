@@ -169,8 +169,14 @@ void TMainForm::CreateFileWays()
     PictureMenu->addAction(OpenAct);
     PictureMenu->addAction(SaveAct);
     PictureMenu->addSeparator();
-    PictureMenu->addAction(CopyAct);
-    PictureMenu->addAction(PasteAct);
+    // The picture's own copy and paste: the whole picture also while bubbles
+    // are selected, which the keys would copy. The keys are shown beside
+    // them and work in the open menu only.
+    for (const auto& [act, key] : {std::pair{&CopyPictureAct, CopyAct}, std::pair{&PastePictureAct, PasteAct}}) {
+        *act = PictureMenu->addAction(key->text());
+        (*act)->setShortcuts(key->shortcuts());
+        (*act)->setShortcutContext(Qt::WidgetShortcut);
+    }
     PictureMenu->addSeparator();
     PictureMenu->addAction(ProjectOpenAct);
     PictureMenu->addAction(ProjectSaveAct);
@@ -194,8 +200,16 @@ void TMainForm::ConnectFileWays()
     keep(connect(OpenAct, &QAction::triggered, OpenBtn, &QPushButton::click));
     keep(connect(SaveAct, &QAction::triggered, SaveBtn, &QPushButton::click));
     keep(connect(HelpAct, &QAction::triggered, HelpBtn, &QPushButton::click));
-    keep(connect(CopyAct, &QAction::triggered, this, [this] { CopyPicture(); }));
-    keep(connect(PasteAct, &QAction::triggered, this, [this] { PastePicture(); }));
+    keep(connect(CopyAct, &QAction::triggered, this, [this] {
+        if (!CopyBubbles())
+            CopyPicture();
+    }));
+    keep(connect(PasteAct, &QAction::triggered, this, [this] {
+        if (!PasteBubbles())
+            PastePicture();
+    }));
+    keep(connect(CopyPictureAct, &QAction::triggered, this, [this] { CopyPicture(); }));
+    keep(connect(PastePictureAct, &QAction::triggered, this, [this] { PastePicture(); }));
     keep(connect(PrintAct, &QAction::triggered, this, [this] { PrintPicture(); }));
     keep(connect(ProjectOpenAct, &QAction::triggered, ProjectOpenBtn, &QPushButton::click));
     keep(connect(ProjectSaveAct, &QAction::triggered, ProjectSaveBtn, &QPushButton::click));

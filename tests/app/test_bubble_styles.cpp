@@ -7,12 +7,16 @@
 #include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 
+#include "Bildkern2.h"
+#include "BubbleClipboard.h"
 #include "BubbleList.h"
 #include "ModalAnswer.h"
 #include "TRxSpinEdit.h"
 #include "TViewOptions.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QLabel>
@@ -342,6 +346,49 @@ private slots:
         MainForm->EditModeCheck->click();
         key(Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(count(), 2);
+    }
+
+    // Ctrl+C copies the selected bubbles with a picture of them; Ctrl+V puts
+    // them onto another picture where they were, and onto the same page off
+    // the bubbles they would hide; each paste one step, the copies selected.
+    // Without a selection Ctrl+C copies the picture as always.
+    void copyingBubblesBetweenPictures()
+    {
+        placeBubble({10, 40}, {100, 120}, {60, 170}, QStringLiteral("Eins"));
+        placeBubble({115, 40}, {205, 120}, {160, 170}, QStringLiteral("Zwei"));
+        editMode();
+        click({160, 80});
+        MainForm->RandEd->setFocus();
+        QTest::keyClick(MainForm->RandEd, Qt::Key_Up);
+        const TKeptBubble copied = page().Keep(page().IdAt(1));
+        QCOMPARE(copied.Look.Style.Rand, std::optional<std::int32_t>(6));
+        key(Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data->hasFormat(BubblesMimeType()));
+        QVERIFY(data->hasImage());
+
+        MainForm->InstallPicture(newdib(300, 200, 24, nullptr, 0));
+        QCOMPARE(count(), 0);
+        const std::size_t steps = page().UndoCount();
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(count(), 1);
+        QCOMPARE(page().Keep(page().IdAt(0)), copied);
+        QCOMPARE(page().Selection(), ids({0}));
+        QCOMPARE(page().UndoCount(), steps + 1);
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(count(), 2);
+        QCOMPARE(shapeOf(1).Left, copied.Shape.Left + 20);
+        QCOMPARE(page().Selection(), ids({1}));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(count(), 1);
+
+        // Nothing selected: the picture itself, as always.
+        click({250, 190});
+        QVERIFY(page().Selection().empty());
+        key(Qt::Key_C, Qt::ControlModifier);
+        data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(!data->hasFormat(BubblesMimeType()));
+        QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), QSize(300, 200));
     }
 
     // A corner handle of one of several selected bubbles resizes that bubble
