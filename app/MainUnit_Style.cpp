@@ -49,8 +49,10 @@ void TMainForm::ShowOptionsInControls(const TViewOptions& Options)
     }
     SchattenCheck->setChecked(Options.Shadow);
     RoundRectCheck->setChecked(Options.RoundRect);
-    Shape1->SetBrushColor(Options.Fill);
-    Shape2->SetBrushColor(Options.Outline);
+    if (Shape1->BrushColor() != Options.Fill)
+        Shape1->SetBrushColor(Options.Fill);
+    if (Shape2->BrushColor() != Options.Outline)
+        Shape2->SetBrushColor(Options.Outline);
     Font = Options.Font;
     FontColor = Options.FontColor;
 }
