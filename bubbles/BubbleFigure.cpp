@@ -1,6 +1,7 @@
 #include "BubbleFigure.h"
 
 #include "BubbleOutline.h"
+#include "SmoothFigure.h"
 
 #include <QHashFunctions>
 #include <QImage>
@@ -100,19 +101,6 @@ private:
     double FRadiusX, FRadiusY;
 };
 
-// The rectangle of the painter's own coordinates that can show anything;
-// none (no limit known) when the painter is transformed beyond moving.
-std::optional<QRect> paintableArea(const QPainter& painter)
-{
-    if (painter.device() == nullptr || painter.transform().type() > QTransform::TxTranslate)
-        return std::nullopt;
-    QRectF area = painter.transform().inverted().mapRect(QRectF(0, 0, painter.device()->width(),
-                                                                painter.device()->height()));
-    if (painter.hasClipping())
-        area &= painter.clipBoundingRect();
-    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
-}
-
 // Fills the pixels first .. last (inclusive) of rows top .. bottom, clipped
 // to the area (which keeps every coordinate within the painter's range).
 void fillPixels(QPainter& painter, const QRect& area, std::int64_t first, std::int64_t last, std::int64_t top,
@@ -137,7 +125,7 @@ void drawThinBody(QPainter& painter, const TThinBody& body, std::int64_t left, s
                   const QColor* outline, const QColor* inside)
 {
     QRect area(INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX);
-    if (const std::optional<QRect> paintable = paintableArea(painter))
+    if (const std::optional<QRect> paintable = PaintableArea(painter))
         area = *paintable;
     const std::int64_t firstRow = std::max<std::int64_t>(0, std::int64_t(area.top()) - top);
     const std::int64_t lastRow = std::min<std::int64_t>(body.Height() - 1, std::int64_t(area.bottom()) - top);
@@ -185,17 +173,10 @@ void drawThinBody(QPainter& painter, const TThinBody& body, std::int64_t left, s
 // the others show the inside colour.
 constexpr std::int64_t kLargestThinArea = std::int64_t(16) * 1024 * 1024;
 
-// Dashes and gaps of a dashed outline, in pen widths.
-const QList<qreal>& dashPattern()
-{
-    static const QList<qreal> pattern = {3.0, 2.0};
-    return pattern;
-}
-
 bool drawThinArea(QPainter& painter, const QPainterPath& area, const TFigureBounds& bounds, const QColor& outline,
                   const QColor& inside, bool dashed)
 {
-    const std::optional<QRect> paintable = paintableArea(painter);
+    const std::optional<QRect> paintable = PaintableArea(painter);
     if (!paintable)
         return false;
     const std::int64_t left = std::max<std::int64_t>(bounds.Left, paintable->left());
@@ -260,7 +241,7 @@ bool drawThinArea(QPainter& painter, const QPainterPath& area, const TFigureBoun
     QImage dashes;
     if (dashed) {
         QPen line(Qt::white, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        line.setDashPattern({dashPattern()[0] * 5.0 / 9.0, dashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
+        line.setDashPattern({FigureDashPattern()[0] * 5.0 / 9.0, FigureDashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
         dashes = rendered(line, Qt::NoBrush);
     }
     const auto in = [&](int x, int y) { return set[static_cast<std::size_t>(y) * width + x] != 0; };
@@ -304,7 +285,7 @@ void drawJoinedFigure(QPainter& painter, const TBubbleFigure& f)
                  f.Shape == TBodyShape::Rect ? Qt::MiterJoin : Qt::RoundJoin);
     if (dashed) {
         outline.setCapStyle(Qt::FlatCap);
-        outline.setDashPattern(dashPattern());
+        outline.setDashPattern(FigureDashPattern());
     }
     painter.setPen(outline);
     painter.setBrush(brush);
@@ -386,6 +367,10 @@ bool IsClassicFigure(const TBubbleFigure& f)
 // pixels in one colour; and the covering shape would change nothing.
 void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& f)
 {
+    if (DrawsAsSprite(f)) {
+        DrawFigureSprite(Painter, f);
+        return;
+    }
     if (!IsClassicFigure(f)) {
         drawJoinedFigure(Painter, f);
         return;
@@ -466,14 +451,14 @@ TFigureBounds BubbleFigureBounds(const TBubbleFigure& f)
         // corner's mitre reaches farther than half the pen, less than all
         // of it.
         const QRectF parts = FigureReach(f);
-        const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) + 3;
+        const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) + 3 + std::max(f.Blur, 0);
         const auto down = [](qreal v) {
             return static_cast<std::int64_t>(std::floor(std::clamp(v, -4e15, 4e15)));
         };
         return {down(parts.left()) - reach, down(parts.top()) - reach, down(parts.right()) + reach + 1,
                 down(parts.bottom()) + reach + 1};
     }
-    const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) / 2 + 3;
+    const std::int64_t reach = std::max<std::int64_t>(f.PenWidth, 1) / 2 + 3 + std::max(f.Blur, 0);
     std::int64_t left = f.Box.Left, right = f.Box.Left, top = f.Box.Top, bottom = f.Box.Top;
     const auto take = [&](TViewPoint p) {
         left = std::min<std::int64_t>(left, p.X);
@@ -488,4 +473,41 @@ TFigureBounds BubbleFigureBounds(const TBubbleFigure& f)
             take(p);
     }
     return {left + ox - reach, top + oy - reach, right + ox + reach + 1, bottom + oy + reach + 1};
+}
+
+TBubbleFigure FigureAtCorner(const TBubbleFigure& f, const TFigureBounds& bounds)
+{
+    const std::int64_t dx = f.Offset.X - bounds.Left;
+    const std::int64_t dy = f.Offset.Y - bounds.Top;
+    const auto point = [&](TViewPoint p) {
+        return TViewPoint{static_cast<std::int32_t>(p.X + dx), static_cast<std::int32_t>(p.Y + dy)};
+    };
+    const auto box = [&](TViewBox b) {
+        return TViewBox{static_cast<std::int32_t>(b.Left + dx), static_cast<std::int32_t>(b.Top + dy),
+                        static_cast<std::int32_t>(b.Right + dx), static_cast<std::int32_t>(b.Bottom + dy)};
+    };
+    TBubbleFigure own = f;
+    own.Box = box(f.Box);
+    own.Inset = box(f.Inset);
+    own.Tip = point(f.Tip);
+    own.Base1 = point(f.Base1);
+    own.Base2 = point(f.Base2);
+    for (int i = 0; i < f.TailCount; ++i) {
+        own.Tails[i].Base1 = point(f.Tails[i].Base1);
+        own.Tails[i].Tip = point(f.Tails[i].Tip);
+        own.Tails[i].Base2 = point(f.Tails[i].Base2);
+    }
+    own.Offset = {};
+    return own;
+}
+
+std::optional<QRect> PaintableArea(const QPainter& Painter)
+{
+    if (Painter.device() == nullptr || Painter.transform().type() > QTransform::TxTranslate)
+        return std::nullopt;
+    QRectF area = Painter.transform().inverted().mapRect(QRectF(0, 0, Painter.device()->width(),
+                                                                Painter.device()->height()));
+    if (Painter.hasClipping())
+        area &= Painter.clipBoundingRect();
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class QPainter;
 
@@ -40,6 +41,10 @@ struct TBubbleFigure {
     std::int32_t Lobes = 0;                     // the arcs of a cloud, the spikes of a burst
     std::int32_t TailCount = 0;                 // further tails, the first TailCount of Tails; the rest stay 0
     TTailGeometry Tails[kMaxFurtherTails] = {}; // moved by Offset too
+    // How it is drawn; the defaults draw without anti-aliasing, opaque.
+    std::int32_t Smooth = 0;    // 1: anti-aliased edges
+    std::int32_t Opacity = 255; // of the whole figure as one layer, 0 .. 255
+    std::int32_t Blur = 0;      // view pixels its coverage is blurred by (a soft shadow)
     friend bool operator==(const TBubbleFigure&, const TBubbleFigure&) = default;
 };
 // The hash reads the members' bytes, so it covers every member there is;
@@ -62,7 +67,8 @@ TBubbleFigure BubbleFigureOf(const TBubbleGeometry& Geometry, const TLookGeometr
 // or rounded rectangle with a solid outline and straight tails.
 bool IsClassicFigure(const TBubbleFigure& Figure);
 
-// Draws the figure. A rounded body has corner ellipses of 20 x 20 view
+// Draws the figure. A figure that is smooth, blurred or not wholly opaque is
+// drawn as one layer (DrawFigureSprite); any other as follows. A rounded body has corner ellipses of 20 x 20 view
 // pixels. Draws without anti-aliasing as the painter is set; the painter's
 // transformation and clip limit only which of the figure's pixels are set.
 void DrawBubbleFigure(QPainter& Painter, const TBubbleFigure& Figure);
@@ -75,3 +81,13 @@ struct TFigureBounds {
     std::int64_t Height() const { return Bottom - Top; }
 };
 TFigureBounds BubbleFigureBounds(const TBubbleFigure& Figure);
+
+// The same figure with its corners relative to the corner of Bounds (its
+// bounds), Offset 0: it draws the same pixels moved by (-Left, -Top). The
+// corners must lie within 32 bits of that corner (every figure whose bounds
+// are smaller than 2^31 pixels either way).
+TBubbleFigure FigureAtCorner(const TBubbleFigure& Figure, const TFigureBounds& Bounds);
+
+// The rectangle of the painter's own coordinates that can show anything;
+// none (no limit known) when the painter is transformed beyond moving.
+std::optional<QRect> PaintableArea(const QPainter& Painter);

@@ -281,6 +281,12 @@ QPainterPath FigurePartsPath(const TBubbleFigure& f)
     return path;
 }
 
+const QList<qreal>& FigureDashPattern()
+{
+    static const QList<qreal> pattern = {3.0, 2.0};
+    return pattern;
+}
+
 QPainterPath FigureOutlinePath(const TBubbleFigure& f)
 {
     QPainterPath joined = FigureBodyPath(f);

@@ -6,12 +6,16 @@
 // all read them from here.
 #include "BubbleFigure.h"
 
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
 // Corner ellipse of a rounded body: 20 x 20 view pixels at every zoom.
 constexpr qreal kFigureCornerRadius = 10.0;
+
+// Dashes and gaps of a dashed outline, in pen widths.
+const QList<qreal>& FigureDashPattern();
 
 // The body alone.
 QPainterPath FigureBodyPath(const TBubbleFigure& Figure);

@@ -1,5 +1,7 @@
 #include "FigureSpanCache.h"
 
+#include "SmoothFigure.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -11,6 +13,8 @@ namespace {
 // fit on a screen, and a figure that changes from frame to frame (one being
 // dragged out at a high zoom) would pay for its image and runs every time.
 constexpr std::int64_t kLargestFigure = 1024 * 1024;
+// What an entry costs besides its runs or layer: key, records.
+constexpr qsizetype kEntryBytes = sizeof(TBubbleFigure) + sizeof(std::vector<int>) + sizeof(QImage) + 64;
 
 // Whether figures of these bounds and colours go through the cache (others
 // are drawn with the painter directly).
@@ -19,35 +23,6 @@ bool cacheable(const TBubbleFigure& figure, const TFigureBounds& bounds)
     return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255
            && bounds.Width() * bounds.Height() <= kLargestFigure
            && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
-}
-
-// The same figure with its corners relative to the corner of its bounds
-// (a cacheable figure's corners lie within a few pixels of its bounds, so
-// they fit in 32 bits).
-TBubbleFigure atOwnCorner(const TBubbleFigure& f, const TFigureBounds& bounds)
-{
-    const std::int64_t dx = f.Offset.X - bounds.Left;
-    const std::int64_t dy = f.Offset.Y - bounds.Top;
-    const auto point = [&](TViewPoint p) {
-        return TViewPoint{static_cast<std::int32_t>(p.X + dx), static_cast<std::int32_t>(p.Y + dy)};
-    };
-    const auto box = [&](TViewBox b) {
-        return TViewBox{static_cast<std::int32_t>(b.Left + dx), static_cast<std::int32_t>(b.Top + dy),
-                        static_cast<std::int32_t>(b.Right + dx), static_cast<std::int32_t>(b.Bottom + dy)};
-    };
-    TBubbleFigure own = f;
-    own.Box = box(f.Box);
-    own.Inset = box(f.Inset);
-    own.Tip = point(f.Tip);
-    own.Base1 = point(f.Base1);
-    own.Base2 = point(f.Base2);
-    for (int i = 0; i < f.TailCount; ++i) {
-        own.Tails[i].Base1 = point(f.Tails[i].Base1);
-        own.Tails[i].Tip = point(f.Tails[i].Tip);
-        own.Tails[i].Base2 = point(f.Tails[i].Base2);
-    }
-    own.Offset = {};
-    return own;
 }
 
 // The figure alone in a transparent image of its bounds' size (null when no
@@ -75,13 +50,17 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigu
         || bounds.Left >= static_cast<std::int64_t>(Origin.x()) + Buffer.width()
         || bounds.Top >= static_cast<std::int64_t>(Origin.y()) + Buffer.height())
         return; // nothing of it reaches the buffer
+    if (DrawsAsSprite(Figure)) {
+        drawLayer(Buffer, Painter, Figure, bounds, Origin, Cache);
+        return;
+    }
     if (Buffer.format() != QImage::Format_RGB32 || !cacheable(Figure, bounds)) {
         DrawBubbleFigure(Painter, Figure);
         return;
     }
     const int left = static_cast<int>(bounds.Left);
     const int top = static_cast<int>(bounds.Top);
-    const TBubbleFigure own = atOwnCorner(Figure, bounds);
+    const TBubbleFigure own = FigureAtCorner(Figure, bounds);
 
     if (!Cache) {
         const QImage image = drawnAlone(own, bounds);
@@ -95,14 +74,16 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigu
         return;
     }
 
-    const TRuns* runs = FFigures.object(own);
+    const TEntry* entry = FFigures.object(own);
+    const TRuns* runs = entry != nullptr ? &entry->Runs : nullptr;
     if (runs == nullptr) {
         const QImage sprite = drawnAlone(own, bounds);
         if (sprite.isNull()) {
             DrawBubbleFigure(Painter, Figure);
             return;
         }
-        auto* found = new TRuns;
+        auto* made = new TEntry;
+        TRuns* found = &made->Runs;
         for (int y = 0; y < sprite.height(); ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y));
             for (int x = 0; x < sprite.width();) {
@@ -115,9 +96,8 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigu
                 x = end;
             }
         }
-        constexpr qsizetype kEntryBytes = sizeof(TBubbleFigure) + sizeof(TRuns) + 64; // key, vector, records
         const auto bytes = static_cast<qsizetype>(found->capacity() * sizeof(TRun)) + kEntryBytes;
-        if (!FFigures.insert(own, found, bytes)) {
+        if (!FFigures.insert(own, made, bytes)) {
             // Too many runs to store (QCache has deleted them): drawn directly.
             DrawBubbleFigure(Painter, Figure);
             return;
@@ -142,4 +122,43 @@ void TFigureSpanCache::Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigu
             std::fill(reinterpret_cast<std::uint32_t*>(bits + y * stride) + x0,
                       reinterpret_cast<std::uint32_t*>(bits + y * stride) + x1, run.Colour);
     }
+}
+
+int TFigureSpanCache::LayerCount() const
+{
+    int count = 0;
+    for (const TBubbleFigure& key : FFigures.keys())
+        count += FFigures.object(key)->Layer.isNull() ? 0 : 1;
+    return count;
+}
+
+void TFigureSpanCache::drawLayer(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure,
+                                 const TFigureBounds& Bounds, QPoint Origin, bool Cache)
+{
+    if (Bounds.Width() * Bounds.Height() > kLargestFigure
+        || std::max(std::abs(Bounds.Left), std::abs(Bounds.Top)) >= (1 << 24)) {
+        DrawFigureSprite(Painter, Figure); // makes the visible part alone
+        return;
+    }
+    if (Figure.Opacity <= 0)
+        return;
+    const TBubbleFigure own = FigureAtCorner(Figure, Bounds);
+    const QRect figure(static_cast<int>(Bounds.Left), static_cast<int>(Bounds.Top), static_cast<int>(Bounds.Width()),
+                       static_cast<int>(Bounds.Height()));
+    // A figure that has just changed is looked up all the same: one that
+    // only moves (the bubble being dragged) is the same key.
+    QImage layer;
+    if (const TEntry* entry = FFigures.object(own))
+        layer = entry->Layer;
+    if (layer.isNull()) {
+        layer = FigureSprite(own, QRect(QPoint(0, 0), figure.size()));
+        if (layer.isNull()) {
+            DrawFigureSprite(Painter, Figure);
+            return;
+        }
+        if (Cache)
+            FFigures.insert(own, new TEntry{{}, layer}, layer.sizeInBytes() + kEntryBytes);
+    }
+    const QRect drawn = figure & QRect(Origin, Buffer.size());
+    Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-figure.topLeft()));
 }

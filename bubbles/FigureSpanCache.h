@@ -1,7 +1,9 @@
 #pragma once
 // A cache of bubble figures as runs of pixels: stroking a curve with a wide
 // pen costs far more than filling the runs it leaves, and while one bubble
-// follows the pointer every other figure stays the same. The key is the
+// follows the pointer every other figure stays the same. A figure drawn as
+// one layer (smooth, blurred or faded: SmoothFigure.h) is kept as that
+// layer, its coverage, and laid over the buffer. The key is the
 // figure's whole description moved to the figure's own corner, so a bubble
 // that moves (or the shadow beside its body) hits the same entry, and the
 // runs are made by drawing that key itself.
@@ -32,8 +34,10 @@ public:
               bool Cache = true);
 
     int Count() const { return static_cast<int>(FFigures.count()); }
+    // How many of them are kept as layers rather than runs.
+    int LayerCount() const;
     // Every byte the cache holds, counted as it keeps them within its 32 MB:
-    // each figure's runs, its key and what an entry costs besides.
+    // each figure's runs or layer, its key and what an entry costs besides.
     qsizetype Bytes() const { return FFigures.totalCost(); }
 
 private:
@@ -42,7 +46,15 @@ private:
         std::uint32_t Colour;      // 0xAARRGGBB, opaque
     };
     using TRuns = std::vector<TRun>;
+    // A figure's runs, or its layer (premultiplied ARGB32).
+    struct TEntry {
+        TRuns Runs;
+        QImage Layer;
+    };
+
+    void drawLayer(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure, const TFigureBounds& Bounds,
+                   QPoint Origin, bool Cache);
 
     // Cost in bytes; 32 MB at most.
-    QCache<TBubbleFigure, TRuns> FFigures{qsizetype(32) * 1024 * 1024};
+    QCache<TBubbleFigure, TEntry> FFigures{qsizetype(32) * 1024 * 1024};
 };

@@ -7,6 +7,7 @@
 #include "BubbleList.h"
 #include "FigureSpanCache.h"
 #include "RasterDevice.h"
+#include "SmoothFigure.h"
 #include "TBubble.h"
 #include "TDynaArray.h"
 #include "TextSpriteCache.h"
@@ -67,7 +68,16 @@ std::int32_t shadowDistance(const TViewOptions& Options)
 // options' colours.
 TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TLookGeometry& Look, const TViewOptions& Options)
 {
-    return BubbleFigureOf(Geometry, Look, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
+    TBubbleFigure body =
+        BubbleFigureOf(Geometry, Look, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
+    body.Smooth = Options.Smooth ? 1 : 0;
+    return body;
+}
+
+// How far the shadow's blur reaches, in view pixels (0: a hard shadow).
+std::int32_t shadowBlur(const TViewOptions& Options)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ZoomScale(Options.ShadowBlur, Options.Zoom), 0, 10000));
 }
 
 // The shadow, when the options show one, added to a stamp that has its body.
@@ -77,8 +87,12 @@ void addShadow(TFigureStamp& Stamp, const TBubbleGeometry& Geometry, const TLook
     if (!Options.Shadow)
         return;
     const std::int32_t distance = shadowDistance(Options);
-    const QRgb black = qRgb(0, 0, 0);
-    Stamp.Shadow = BubbleFigureOf(Geometry, Look, Options.RoundRect, black, black, {distance, distance});
+    // The shadow's colour opaque; its alpha fades the shadow as a whole.
+    const QRgb colour = Options.ShadowColor.rgb();
+    Stamp.Shadow = BubbleFigureOf(Geometry, Look, Options.RoundRect, colour, colour, {distance, distance});
+    Stamp.Shadow->Smooth = Options.Smooth ? 1 : 0;
+    Stamp.Shadow->Opacity = Options.ShadowColor.alpha();
+    Stamp.Shadow->Blur = shadowBlur(Options);
 }
 
 // Whether anything of a bubble whose body has these bounds can reach the
@@ -91,10 +105,11 @@ bool reaches(const TFigureBounds& body, const TBubbleGeometry& g, const TViewOpt
     std::int64_t left = body.Left, top = body.Top, right = body.Right, bottom = body.Bottom;
     if (Options.Shadow) {
         const std::int32_t distance = shadowDistance(Options);
-        left = std::min(left, left + distance);
-        top = std::min(top, top + distance);
-        right = std::max(right, right + distance);
-        bottom = std::max(bottom, bottom + distance);
+        const std::int32_t blur = shadowBlur(Options);
+        left = std::min(left, left + distance) - blur;
+        top = std::min(top, top + distance) - blur;
+        right = std::max(right, right + distance) + blur;
+        bottom = std::max(bottom, bottom + distance) + blur;
     }
     if (hasText) {
         const TViewBox& box = g.TextBox;
@@ -197,7 +212,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
         if (figures.Shadow)
             Caches.Figures->Draw(Buffer, painter, *figures.Shadow, Origin, steady);
         Caches.Figures->Draw(Buffer, painter, figures.Body, Origin, steady);
-        const QFont font = o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom);
+        const QFont font = SmoothedFont(o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom), o.Smooth);
         drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, o.FontColor,
                  *Caches.Texts);
     }

@@ -165,7 +165,7 @@ TEST(FigureSpanCache, DrawsFiguresOfMoreThanAMegapixelWithThePainter)
 [[maybe_unused]] void everyMemberHasACase(const TBubbleFigure& f)
 {
     [[maybe_unused]] const auto& [PenWidth, Box, Inset, Tip, Base1, Base2, Shape, Pen, Brush, Offset, Bow, Dashed,
-                                  Lobes, TailCount, Tails] = f;
+                                  Lobes, TailCount, Tails, Smooth, Opacity, Blur] = f;
 }
 
 struct TMemberCase {
@@ -198,6 +198,9 @@ const TMemberCase MemberCases[] = {
          f.TailCount = 1, f.Tails[0] = {f.Base1, {20, 200}, f.Base2, 30};
      },
      false},
+    {"Smooth", [](TBubbleFigure& f) { f.Smooth = 1; }, false},
+    {"Opacity", [](TBubbleFigure& f) { f.Opacity = 128; }, false},
+    {"Blur", [](TBubbleFigure& f) { f.Blur = 6; }, false},
 };
 
 void PrintTo(const TMemberCase& c, std::ostream* os)

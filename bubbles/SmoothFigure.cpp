@@ -1,0 +1,183 @@
+#include "SmoothFigure.h"
+
+#include "BubbleOutline.h"
+#include "ShadowBlur.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// Layers of more pixels than this (256 MB) are not made: the figure is
+// drawn straight onto the view, faded as a whole but without its blur.
+constexpr std::int64_t kLargestLayer = std::int64_t(64) * 1024 * 1024;
+// Figures whose bounds reach farther than this either way are drawn
+// straight onto the view too (their corners would not fit in 32 bits
+// relative to their bounds).
+constexpr std::int64_t kFarthestFigure = std::int64_t(1) << 30;
+
+// The figure's outline path filled and stroked once, anti-aliased. A pen of
+// odd width has its middle on pixel centres, as the sharp drawing sets the
+// pixels right of and below a line; an even one on pixel edges.
+void drawSmooth(QPainter& painter, const TBubbleFigure& f)
+{
+    const QPainterPath area = FigureOutlinePath(f);
+    const int width = std::max(f.PenWidth, 1);
+    QPen outline(QColor::fromRgba(f.Pen), width, Qt::SolidLine, Qt::RoundCap,
+                 f.Shape == TBodyShape::Rect ? Qt::MiterJoin : Qt::RoundJoin);
+    if (f.Dashed != 0) {
+        outline.setCapStyle(Qt::FlatCap);
+        outline.setDashPattern(FigureDashPattern());
+    }
+    const qreal shift = width % 2 == 1 ? 0.5 : 0.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(shift, shift);
+    painter.setPen(outline);
+    painter.setBrush(QColor::fromRgba(f.Brush));
+    painter.drawPath(area);
+    painter.restore();
+}
+
+// The figure's own drawing, opaque and sharp or smooth, without blur.
+void drawFigure(QPainter& painter, const TBubbleFigure& f)
+{
+    TBubbleFigure plain = f;
+    plain.Opacity = 255;
+    plain.Blur = 0;
+    plain.Smooth = 0;
+    if (f.Smooth != 0) {
+        drawSmooth(painter, plain);
+    } else {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        DrawBubbleFigure(painter, plain);
+    }
+}
+
+bool isNear(const TFigureBounds& bounds)
+{
+    return bounds.Width() < kFarthestFigure && bounds.Height() < kFarthestFigure
+           && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < kFarthestFigure;
+}
+
+// The byte of a premultiplied ARGB32 pixel that holds its alpha.
+constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+
+// A figure of one colour, blurred: its coverage (the alpha) alone is
+// blurred, then every pixel made that colour at its coverage, faded.
+void blurOneColour(QImage& image, QRgb colour, int opacity, int radius)
+{
+    BlurChannel(image.bits() + kAlphaByte, image.width(), image.height(), image.bytesPerLine(), 4, radius);
+    std::array<std::uint32_t, 256> shades;
+    for (int a = 0; a < 256; ++a)
+        shades[static_cast<std::size_t>(a)] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                                 (a * opacity + 127) / 255));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = shades[qAlpha(row[x])];
+    }
+}
+
+// Any other figure: every channel blurred alike, then all faded alike (the
+// channels are premultiplied, so this fades the colours with their alpha).
+void blurAndFade(QImage& image, int opacity, int radius)
+{
+    for (int channel = 0; channel < 4 && radius > 0; ++channel)
+        BlurChannel(image.bits() + channel, image.width(), image.height(), image.bytesPerLine(), 4, radius);
+    if (opacity >= 255)
+        return;
+    std::array<std::uint8_t, 256> faded;
+    for (int v = 0; v < 256; ++v)
+        faded[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>((v * opacity + 127) / 255);
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* row = image.scanLine(y);
+        for (int i = 0; i < 4 * image.width(); ++i)
+            row[i] = faded[row[i]];
+    }
+}
+
+} // namespace
+
+bool DrawsAsSprite(const TBubbleFigure& f)
+{
+    return f.Smooth != 0 || f.Blur > 0 || f.Opacity < 255;
+}
+
+QImage FigureSprite(const TBubbleFigure& f, const QRect& Area)
+{
+    QImage image(Area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        // Drawn with its corners relative to its bounds, so that every part
+        // of a figure is drawn from the same numbers wherever it lies.
+        const TFigureBounds bounds = BubbleFigureBounds(f);
+        if (isNear(bounds)) {
+            painter.translate(qreal(bounds.Left - Area.left()), qreal(bounds.Top - Area.top()));
+            drawFigure(painter, FigureAtCorner(f, bounds));
+        } else {
+            painter.translate(-Area.topLeft());
+            drawFigure(painter, f);
+        }
+    }
+    const int opacity = std::clamp(f.Opacity, 0, 255);
+    const int blur = std::max(f.Blur, 0);
+    if (blur > 0 && f.Pen == f.Brush)
+        blurOneColour(image, f.Pen, opacity, blur);
+    else if (blur > 0 || opacity < 255)
+        blurAndFade(image, opacity, blur);
+    return image;
+}
+
+void DrawFigureSprite(QPainter& Painter, const TBubbleFigure& f)
+{
+    if (f.Opacity <= 0)
+        return;
+    const TFigureBounds bounds = BubbleFigureBounds(f);
+    std::int64_t left = bounds.Left, top = bounds.Top, right = bounds.Right, bottom = bounds.Bottom;
+    if (const std::optional<QRect> paintable = PaintableArea(Painter)) {
+        // What the blur carries into the paintable part lies within its reach.
+        const std::int64_t reach = std::max(f.Blur, 0);
+        left = std::max<std::int64_t>(left, paintable->left() - reach);
+        top = std::max<std::int64_t>(top, paintable->top() - reach);
+        right = std::min<std::int64_t>(right, std::int64_t(paintable->right()) + 1 + reach);
+        bottom = std::min<std::int64_t>(bottom, std::int64_t(paintable->bottom()) + 1 + reach);
+    }
+    if (left >= right || top >= bottom)
+        return;
+    QImage sprite;
+    if ((right - left) * (bottom - top) <= kLargestLayer && std::max(std::abs(left), std::abs(top)) < kFarthestFigure
+        && std::max(std::abs(right), std::abs(bottom)) < kFarthestFigure)
+        sprite = FigureSprite(f, QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                       static_cast<int>(bottom - top)));
+    if (sprite.isNull()) {
+        // Too large for a layer: faded as a whole, its parts blending where
+        // they overlap, and not blurred.
+        Painter.save();
+        Painter.setOpacity(std::clamp(f.Opacity, 0, 255) / 255.0);
+        drawFigure(Painter, f);
+        Painter.restore();
+        return;
+    }
+    Painter.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), sprite);
+}
+
+QFont SmoothedFont(const QFont& Font, bool Smooth)
+{
+    if (!Smooth)
+        return Font;
+    QFont smooth(Font);
+    const int strategy = (Font.styleStrategy() & ~QFont::NoAntialias) | QFont::PreferAntialias;
+    smooth.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
+    return smooth;
+}
