@@ -1,0 +1,134 @@
+// The box blur of a shadow's coverage: three passes whose radii add up to
+// the blur radius; radius 0 changes nothing; coverage spreads exactly as far
+// as the radius, keeps its total within rounding and stays symmetric.
+#include "ShadowBlur.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct TPlane {
+    int Width, Height;
+    std::vector<std::uint8_t> Bits;
+    std::uint8_t& at(int x, int y) { return Bits[static_cast<std::size_t>(y) * Width + x]; }
+    std::int64_t Total() const { return std::accumulate(Bits.begin(), Bits.end(), std::int64_t(0)); }
+    void Blur(int radius) { BlurChannel(Bits.data(), Width, Height, Width, 1, radius); }
+};
+
+// A solid disc of full coverage with an uneven rim, Margin free pixels round
+// it: the coverage a shadow's layer holds before it is blurred.
+TPlane disc(int radius, int margin)
+{
+    const int side = 2 * (radius + margin) + 1;
+    TPlane p{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side, 0)};
+    const int c = radius + margin;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int d2 = (x - c) * (x - c) + (y - c) * (y - c);
+            if (d2 <= radius * radius)
+                p.at(x, y) = d2 >= (radius - 1) * (radius - 1) ? 140 : 255;
+        }
+    return p;
+}
+
+TEST(ShadowBlur, PassRadiiAddUpToTheRadius)
+{
+    for (int radius : {-3, 0, 1, 2, 3, 4, 5, 10, 50, 500}) {
+        const auto radii = BlurPassRadii(radius);
+        EXPECT_EQ(radii[0] + radii[1] + radii[2], std::max(radius, 0)) << radius;
+        // As equal as can be: no two differ by more than one.
+        for (int a : radii)
+            for (int b : radii)
+                EXPECT_LE(std::abs(a - b), 1) << radius;
+    }
+}
+
+TEST(ShadowBlur, RadiusZeroLeavesEveryPixel)
+{
+    TPlane p = disc(9, 3);
+    const std::vector<std::uint8_t> before = p.Bits;
+    p.Blur(0);
+    EXPECT_EQ(p.Bits, before);
+    p.Blur(-4);
+    EXPECT_EQ(p.Bits, before);
+}
+
+struct TBlurCase {
+    int DiscRadius;
+    int BlurRadius;
+};
+
+class ShadowBlurCases : public ::testing::TestWithParam<TBlurCase> {};
+
+TEST_P(ShadowBlurCases, SpreadsAsFarAsTheRadiusKeepingTotalAndSymmetry)
+{
+    const TBlurCase c = GetParam();
+    TPlane p = disc(c.DiscRadius, c.BlurRadius + 2);
+    const TPlane before = p;
+    p.Blur(c.BlurRadius);
+
+    // Something changed: the rim is soft now.
+    EXPECT_NE(p.Bits, before.Bits);
+    // The total coverage stays within rounding (half a level per pixel the
+    // blur reaches, per pass, is the most rounding could move; far less in
+    // practice).
+    const std::int64_t total = before.Total();
+    EXPECT_NEAR(static_cast<double>(p.Total()), static_cast<double>(total), total * 0.01);
+    // Coverage reaches exactly the blur radius beyond the disc, no farther:
+    // the free margin's outer two pixels stay empty.
+    const int side = p.Width;
+    for (int i = 0; i < side; ++i)
+        for (int edge : {0, 1, side - 2, side - 1}) {
+            EXPECT_EQ(p.at(i, edge), 0) << i << "," << edge;
+            EXPECT_EQ(p.at(edge, i), 0) << edge << "," << i;
+        }
+    // Mirror symmetric both ways, as the disc is; across the diagonal within
+    // one level (rows are blurred before columns, each pass rounding).
+    int mirrored = 0, diagonal = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            mirrored = std::max(mirrored, std::abs(p.at(x, y) - p.at(side - 1 - x, y)));
+            mirrored = std::max(mirrored, std::abs(p.at(x, y) - p.at(x, side - 1 - y)));
+            diagonal = std::max(diagonal, std::abs(p.at(x, y) - p.at(y, x)));
+        }
+    EXPECT_EQ(mirrored, 0);
+    EXPECT_LE(diagonal, 1);
+    // The middle keeps full coverage when the disc is wider than the blur.
+    if (c.DiscRadius > 2 * c.BlurRadius) {
+        EXPECT_EQ(p.at(side / 2, side / 2), 255);
+    }
+    // Coverage falls outwards across the soft edge.
+    const int mid = side / 2;
+    EXPECT_GT(p.at(mid + c.DiscRadius - c.BlurRadius, mid), p.at(mid + c.DiscRadius + c.BlurRadius, mid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, ShadowBlurCases,
+                         ::testing::Values(TBlurCase{12, 1}, TBlurCase{12, 2}, TBlurCase{12, 3}, TBlurCase{20, 7},
+                                           TBlurCase{5, 12}, TBlurCase{30, 50}));
+
+TEST(ShadowBlur, BlursOneChannelOfInterleavedPixelsAlone)
+{
+    // Four channels side by side, the blur asked for the third only.
+    constexpr int w = 21, h = 15;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 2 ? 0 : 77;
+    pixels[(7 * w + 10) * 4 + 2] = 255;
+    BlurChannel(pixels.data() + 2, w, h, w * 4, 4, 3);
+    int spread = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i % 4 != 2)
+            EXPECT_EQ(pixels[i], 77) << i;
+        else
+            spread += pixels[i] != 0;
+    }
+    EXPECT_GT(spread, 1);
+    EXPECT_LT(pixels[(7 * w + 10) * 4 + 2], 255);
+}
+
+} // namespace
