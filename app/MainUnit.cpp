@@ -220,6 +220,7 @@ void TMainForm::CreateControls()
     CreateEditControls();
     CreateBubbleControls();
     CreateStyleControls();
+    CreateDrawingControls();
 }
 
 void TMainForm::PrepareDialogs()

@@ -416,6 +416,16 @@ private:
     void SetZoomKeeping(std::int32_t Zoom, QPointF Before, QPointF At);
     // A new picture is shown from its top-left corner.
     void ShowNewPicture();
+
+    // Smooth edges and the shadow's colour, opacity and blur
+    // (MainUnit_Drawing.cpp): object names SmoothCheck, ShadowColorShape,
+    // ShadowOpacityEd, ShadowBlurEd.
+    QCheckBox* SmoothCheck = nullptr;
+    TShape* ShadowColorShape = nullptr;
+    TRxSpinEdit* ShadowOpacityEd = nullptr;
+    TRxSpinEdit* ShadowBlurEd = nullptr;
+    void CreateDrawingControls();
+    void ReadDrawingOptions(TViewOptions& Options) const;
 };
 
 // The main window of the program, made first at start-up.

@@ -35,6 +35,7 @@ TViewOptions TMainForm::ControlOptions() const
     options.Outline = Shape2->BrushColor();
     options.Font = Font;
     options.FontColor = FontColor;
+    ReadDrawingOptions(options);
     return options;
 }
 
