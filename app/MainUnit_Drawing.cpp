@@ -36,7 +36,7 @@ void TMainForm::CreateDrawingControls()
     const auto spin = [this](const char* name, const QString& tip, int x, int value, int maxValue) {
         auto* edit = new TRxSpinEdit(Panel1);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setGeometry(x, 104, 40, 21);
+        edit->setGeometry(x, 104, 39, 21);
         edit->SetMinValue(0);
         edit->SetMaxValue(maxValue);
         edit->SetIncrement(1);
@@ -48,8 +48,8 @@ void TMainForm::CreateDrawingControls()
             text->setAcceptDrops(false);
         return edit;
     };
-    ShadowOpacityEd = spin("ShadowOpacityEd", QStringLiteral("Deckkraft des Schattens in %"), 780, 100, 100);
-    ShadowBlurEd = spin("ShadowBlurEd", QStringLiteral("Weichzeichnen des Schattens"), 821, 0, 50);
+    ShadowOpacityEd = spin("ShadowOpacityEd", QStringLiteral("Deckkraft des Schattens in %"), 779, 100, 100);
+    ShadowBlurEd = spin("ShadowBlurEd", QStringLiteral("Weichzeichnen des Schattens"), 820, 0, 50);
 
     setTabOrder(RedoBtn, SmoothCheck);
     setTabOrder(SmoothCheck, ShadowOpacityEd);
