@@ -5,12 +5,22 @@
 
 namespace {
 
+// Division by a box's size d (odd, below 65536) of a sum below 256 d, as a
+// multiplication: x * ceil(2^40 / d) >> 40 is x / d exactly while
+// x d < 2^40, and x < 256 d < 2^24 keeps it so.
+struct TDivider {
+    explicit TDivider(std::uint32_t d) : Factor(((std::uint64_t(1) << 40) + d - 1) / d) {}
+    std::uint8_t operator()(std::uint32_t x) const { return static_cast<std::uint8_t>((x * Factor) >> 40); }
+    std::uint64_t Factor;
+};
+
 // One box pass along a line of `count` values: each becomes the rounded mean
 // of the 2r + 1 values round it in `from`, values beyond the line 0.
 void boxLine(const std::uint8_t* from, std::uint8_t* to, std::int32_t count, std::int32_t r)
 {
     const std::uint32_t width = 2 * static_cast<std::uint32_t>(r) + 1;
     const std::uint32_t half = width / 2;
+    const TDivider divide(width);
     // The sum over i - r .. i + r; before i = 0 it holds 0 .. r - 1.
     std::uint32_t sum = 0;
     for (std::int32_t i = 0; i < std::min(r, count); ++i)
@@ -18,7 +28,7 @@ void boxLine(const std::uint8_t* from, std::uint8_t* to, std::int32_t count, std
     for (std::int32_t i = 0; i < count; ++i) {
         if (i + r < count)
             sum += from[i + r];
-        to[i] = static_cast<std::uint8_t>((sum + half) / width);
+        to[i] = divide(sum + half);
         if (i - r >= 0)
             sum -= from[i - r];
     }
@@ -31,6 +41,7 @@ void boxColumns(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, 
 {
     const std::uint32_t boxSize = 2 * static_cast<std::uint32_t>(r) + 1;
     const std::uint32_t half = boxSize / 2;
+    const TDivider divide(boxSize);
     const auto row = [&](const std::uint8_t* plane, std::int32_t y) {
         return plane + static_cast<std::ptrdiff_t>(y) * width;
     };
@@ -48,7 +59,7 @@ void boxColumns(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, 
         }
         std::uint8_t* out = to + static_cast<std::ptrdiff_t>(y) * width;
         for (std::int32_t x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>((sums[x] + half) / boxSize);
+            out[x] = divide(sums[x] + half);
         if (y - r >= 0) {
             const std::uint8_t* in = row(from, y - r);
             for (std::int32_t x = 0; x < width; ++x)
@@ -74,7 +85,12 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
         return;
     // The channel as a plane of its own, blurred from one plane into another.
     const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-    std::vector<std::uint8_t> plane(size), other(size);
+    // Scratch kept from call to call (a layer is blurred at every frame while
+    // its bubble is dragged), per thread.
+    thread_local std::vector<std::uint8_t> plane, other;
+    thread_local std::vector<std::uint32_t> sums;
+    plane.resize(size);
+    other.resize(size);
     for (std::int32_t y = 0; y < Height; ++y) {
         const std::uint8_t* in = Bits + y * Stride;
         std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
@@ -91,7 +107,7 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
         }
         plane.swap(other);
     }
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(Width));
+    sums.resize(static_cast<std::size_t>(Width));
     for (const std::int32_t r : radii) {
         if (r == 0)
             continue;

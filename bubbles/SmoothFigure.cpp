@@ -79,9 +79,12 @@ void blurOneColour(QImage& image, QRgb colour, int opacity, int radius)
     for (int a = 0; a < 256; ++a)
         shades[static_cast<std::size_t>(a)] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
                                                                  (a * opacity + 127) / 255));
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+    const int width = image.width(), height = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+        for (int x = 0; x < width; ++x)
             row[x] = shades[qAlpha(row[x])];
     }
 }
@@ -97,9 +100,12 @@ void blurAndFade(QImage& image, int opacity, int radius)
     std::array<std::uint8_t, 256> faded;
     for (int v = 0; v < 256; ++v)
         faded[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>((v * opacity + 127) / 255);
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint8_t* row = image.scanLine(y);
-        for (int i = 0; i < 4 * image.width(); ++i)
+    const int bytes = 4 * image.width(), height = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + y * stride;
+        for (int i = 0; i < bytes; ++i)
             row[i] = faded[row[i]];
     }
 }
