@@ -34,38 +34,66 @@ void boxLine(const std::uint8_t* from, std::uint8_t* to, std::int32_t count, std
     }
 }
 
-// The same down the columns, a row at a time (the sums of all columns kept
-// side by side, which the compiler can do many at once).
-void boxColumns(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::int32_t height, std::int32_t r,
-                std::vector<std::uint32_t>& sums)
+// The three passes along one line, from `in` into `out` (both `count`
+// long). A shadow's coverage is mostly long runs of one value (0 outside,
+// 255 inside); the middle of a run that reaches `reach` (the passes' radii
+// together) beyond it either way keeps its value, so only what lies near a
+// change is worked out: each such stretch with `reach` values of context on
+// either side, which is all its result depends on.
+void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, const std::array<std::int32_t, 3>& radii,
+              std::int32_t reach, std::vector<std::uint8_t>& window, std::vector<std::uint8_t>& spare)
 {
-    const std::uint32_t boxSize = 2 * static_cast<std::uint32_t>(r) + 1;
-    const std::uint32_t half = boxSize / 2;
-    const TDivider divide(boxSize);
-    const auto row = [&](const std::uint8_t* plane, std::int32_t y) {
-        return plane + static_cast<std::ptrdiff_t>(y) * width;
+    std::copy(in, in + count, out);
+    // The stretch [from, to) still to be worked out, or none (from < 0).
+    std::int32_t from = -1;
+    const auto work = [&](std::int32_t to) {
+        if (from < 0)
+            return;
+        const std::int32_t lo = std::max(from - reach, 0), hi = std::min(to + reach, count);
+        window.assign(in + lo, in + hi);
+        spare.resize(window.size());
+        for (const std::int32_t r : radii) {
+            if (r == 0)
+                continue;
+            boxLine(window.data(), spare.data(), hi - lo, r);
+            window.swap(spare);
+        }
+        std::copy(window.begin() + (from - lo), window.begin() + (to - lo), out + from);
+        from = -1;
     };
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (std::int32_t y = 0; y < std::min(r, height); ++y) {
-        const std::uint8_t* in = row(from, y);
-        for (std::int32_t x = 0; x < width; ++x)
-            sums[x] += in[x];
-    }
-    for (std::int32_t y = 0; y < height; ++y) {
-        if (y + r < height) {
-            const std::uint8_t* in = row(from, y + r);
-            for (std::int32_t x = 0; x < width; ++x)
-                sums[x] += in[x];
+    for (std::int32_t i = 0; i < count;) {
+        std::int32_t end = i + 1;
+        while (end < count && in[end] == in[i])
+            ++end;
+        // A run's middle keeps its value when the run reaches `reach` beyond
+        // it both ways (the line's ends count as 0, so a run of 0 there does).
+        const std::int32_t keepFrom = i == 0 && in[i] == 0 ? 0 : i + reach;
+        const std::int32_t keepTo = end == count && in[i] == 0 ? count : end - reach;
+        if (keepFrom < keepTo) {
+            if (from < 0 && i < keepFrom)
+                from = i;
+            if (from >= 0)
+                work(keepFrom);
+            if (keepTo < end)
+                from = keepTo;
+        } else if (from < 0) {
+            from = i;
         }
-        std::uint8_t* out = to + static_cast<std::ptrdiff_t>(y) * width;
-        for (std::int32_t x = 0; x < width; ++x)
-            out[x] = divide(sums[x] + half);
-        if (y - r >= 0) {
-            const std::uint8_t* in = row(from, y - r);
-            for (std::int32_t x = 0; x < width; ++x)
-                sums[x] -= in[x];
-        }
+        i = end;
     }
+    work(count);
+}
+
+// The plane turned over its diagonal: `from` is width x height, `to`
+// height x width.
+void transpose(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::int32_t height)
+{
+    constexpr std::int32_t kBlock = 32;
+    for (std::int32_t y0 = 0; y0 < height; y0 += kBlock)
+        for (std::int32_t x0 = 0; x0 < width; x0 += kBlock)
+            for (std::int32_t y = y0; y < std::min(y0 + kBlock, height); ++y)
+                for (std::int32_t x = x0; x < std::min(x0 + kBlock, width); ++x)
+                    to[static_cast<std::size_t>(x) * height + y] = from[static_cast<std::size_t>(y) * width + x];
 }
 
 } // namespace
@@ -88,7 +116,6 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
     // Scratch kept from call to call (a layer is blurred at every frame while
     // its bubble is dragged), per thread.
     thread_local std::vector<std::uint8_t> plane, other;
-    thread_local std::vector<std::uint32_t> sums;
     plane.resize(size);
     other.resize(size);
     for (std::int32_t y = 0; y < Height; ++y) {
@@ -98,22 +125,18 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
             out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
     }
     const std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
-    for (const std::int32_t r : radii) {
-        if (r == 0)
-            continue;
-        for (std::int32_t y = 0; y < Height; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * Width;
-            boxLine(plane.data() + at, other.data() + at, Width, r);
-        }
-        plane.swap(other);
+    thread_local std::vector<std::uint8_t> window, spare;
+    // Along the rows, then (turned over) along the columns, then back.
+    for (std::int32_t y = 0; y < Height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * Width;
+        blurLine(plane.data() + at, other.data() + at, Width, radii, Radius, window, spare);
     }
-    sums.resize(static_cast<std::size_t>(Width));
-    for (const std::int32_t r : radii) {
-        if (r == 0)
-            continue;
-        boxColumns(plane.data(), other.data(), Width, Height, r, sums);
-        plane.swap(other);
+    transpose(other.data(), plane.data(), Width, Height);
+    for (std::int32_t x = 0; x < Width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(x) * Height;
+        blurLine(plane.data() + at, other.data() + at, Height, radii, Radius, window, spare);
     }
+    transpose(other.data(), plane.data(), Height, Width);
     for (std::int32_t y = 0; y < Height; ++y) {
         const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
         std::uint8_t* out = Bits + y * Stride;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +111,61 @@ TEST_P(ShadowBlurCases, SpreadsAsFarAsTheRadiusKeepingTotalAndSymmetry)
 INSTANTIATE_TEST_SUITE_P(Radii, ShadowBlurCases,
                          ::testing::Values(TBlurCase{12, 1}, TBlurCase{12, 2}, TBlurCase{12, 3}, TBlurCase{20, 7},
                                            TBlurCase{5, 12}, TBlurCase{30, 50}));
+
+// The blur as written down plainly: each pass, each way, every pixel the
+// rounded mean of the 2r + 1 around it, pixels beyond the image 0.
+std::vector<std::uint8_t> plainBlur(std::vector<std::uint8_t> p, int w, int h, int radius)
+{
+    const auto pass = [&](bool across, int r) {
+        std::vector<std::uint8_t> out(p.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int d = -r; d <= r; ++d) {
+                    const int xx = across ? x + d : x, yy = across ? y : y + d;
+                    if (xx >= 0 && xx < w && yy >= 0 && yy < h)
+                        sum += p[static_cast<std::size_t>(yy) * w + xx];
+                }
+                out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>((sum + r) / (2 * r + 1));
+            }
+        p = out;
+    };
+    for (const bool across : {true, false})
+        for (const int r : BlurPassRadii(radius))
+            if (r > 0)
+                pass(across, r);
+    return p;
+}
+
+// Every kind of content: shapes with long runs inside and outside (whose
+// middles the blur leaves alone), shapes touching the image's edges, thin
+// lines, noise and runs just as long as the blur reaches.
+TEST(ShadowBlur, GivesThePlainBlurExactly)
+{
+    std::uint32_t seed = 12345;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const int radius : {1, 2, 3, 5, 8, 13}) {
+        for (int kind = 0; kind < 5; ++kind) {
+            const int w = 40 + kind * 7, h = 33 + kind * 5;
+            std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t& v = p[static_cast<std::size_t>(y) * w + x];
+                    switch (kind) {
+                    case 0: v = (x - 20) * (x - 20) + (y - 16) * (y - 16) < 150 ? 255 : 0; break;
+                    case 1: v = x < 25 && y > 5 ? 255 : (x == 30 ? 128 : 0); break;
+                    case 2: v = static_cast<std::uint8_t>(random() & 0xFF); break;
+                    case 3: v = (x / (2 * radius + 1)) % 2 == 0 ? 200 : 7; break;
+                    default: v = y % 9 == 0 || x % 11 == 0 ? 255 : (x > 30 ? 90 : 0); break;
+                    }
+                }
+            SCOPED_TRACE("radius " + std::to_string(radius) + " kind " + std::to_string(kind));
+            std::vector<std::uint8_t> blurred = p;
+            BlurChannel(blurred.data(), w, h, w, 1, radius);
+            EXPECT_TRUE(blurred == plainBlur(p, w, h, radius));
+        }
+    }
+}
 
 TEST(ShadowBlur, BlursOneChannelOfInterleavedPixelsAlone)
 {
