@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 namespace {
@@ -147,9 +148,7 @@ void TFigureSpanCache::drawLayer(QImage& Buffer, QPainter& Painter, const TBubbl
                        static_cast<int>(Bounds.Height()));
     // A figure that has just changed is looked up all the same: one that
     // only moves (the bubble being dragged) is the same key.
-    QImage layer;
-    if (const TEntry* entry = FFigures.object(own))
-        layer = entry->Layer;
+    QImage layer = cachedLayer(own);
     if (layer.isNull()) {
         layer = FigureSprite(own, QRect(QPoint(0, 0), figure.size()));
         if (layer.isNull()) {
@@ -157,8 +156,65 @@ void TFigureSpanCache::drawLayer(QImage& Buffer, QPainter& Painter, const TBubbl
             return;
         }
         if (Cache)
-            FFigures.insert(own, new TEntry{{}, layer}, layer.sizeInBytes() + kEntryBytes);
+            keepLayer(own, layer);
     }
     const QRect drawn = figure & QRect(Origin, Buffer.size());
     Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-figure.topLeft()));
+}
+
+QImage TFigureSpanCache::cachedLayer(const TBubbleFigure& Own) const
+{
+    const TEntry* entry = FFigures.object(Own);
+    return entry != nullptr ? entry->Layer : QImage();
+}
+
+void TFigureSpanCache::keepLayer(const TBubbleFigure& Own, const QImage& Layer)
+{
+    FFigures.insert(Own, new TEntry{{}, Layer}, Layer.sizeInBytes() + kEntryBytes);
+}
+
+void TFigureSpanCache::DrawPair(QImage& Buffer, QPainter& Painter, const std::optional<TBubbleFigure>& Shadow,
+                                const TBubbleFigure& Body, QPoint Origin, bool Cache)
+{
+    const auto fits = [](const TFigureBounds& b) {
+        return b.Width() * b.Height() <= kLargestFigure && std::max(std::abs(b.Left), std::abs(b.Top)) < (1 << 24);
+    };
+    if (Shadow && Shadow->Opacity > 0 && SharesCoverage(*Shadow, Body)) {
+        const TFigureBounds shadowBounds = BubbleFigureBounds(*Shadow);
+        const TFigureBounds bodyBounds = BubbleFigureBounds(Body);
+        const TBubbleFigure shadowOwn = FigureAtCorner(*Shadow, shadowBounds);
+        const auto reaches = [&](const TFigureBounds& b) {
+            return b.Right > Origin.x() && b.Bottom > Origin.y()
+                   && b.Left < static_cast<std::int64_t>(Origin.x()) + Buffer.width()
+                   && b.Top < static_cast<std::int64_t>(Origin.y()) + Buffer.height();
+        };
+        if (fits(shadowBounds) && fits(bodyBounds) && (reaches(shadowBounds) || reaches(bodyBounds))
+            && cachedLayer(shadowOwn).isNull()) {
+            const TBubbleFigure bodyOwn = FigureAtCorner(Body, bodyBounds);
+            const QRect bodyRect(static_cast<int>(bodyBounds.Left), static_cast<int>(bodyBounds.Top),
+                                 static_cast<int>(bodyBounds.Width()), static_cast<int>(bodyBounds.Height()));
+            QImage bodyLayer = cachedLayer(bodyOwn);
+            if (bodyLayer.isNull())
+                bodyLayer = FigureSprite(bodyOwn, QRect(QPoint(0, 0), bodyRect.size()));
+            const QImage shadowLayer = bodyLayer.isNull() ? QImage() : CoverageLayer(*Shadow, bodyLayer);
+            if (!shadowLayer.isNull()) {
+                if (Cache) {
+                    keepLayer(shadowOwn, shadowLayer);
+                    keepLayer(bodyOwn, bodyLayer);
+                }
+                const QRect buffer(Origin, Buffer.size());
+                const QRect shadowRect(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top),
+                                       shadowLayer.width(), shadowLayer.height());
+                for (const auto& [rect, layer] : {std::pair(shadowRect, shadowLayer), std::pair(bodyRect, bodyLayer)}) {
+                    const QRect drawn = rect & buffer;
+                    if (!drawn.isEmpty())
+                        Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));
+                }
+                return;
+            }
+        }
+    }
+    if (Shadow)
+        Draw(Buffer, Painter, *Shadow, Origin, Cache);
+    Draw(Buffer, Painter, Body, Origin, Cache);
 }

@@ -14,6 +14,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -32,6 +33,12 @@ public:
     // all.
     void Draw(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure, QPoint Origin = QPoint(),
               bool Cache = true);
+
+    // A bubble's shadow (when it has one) and then its body, as Draw draws
+    // each. A smooth shadow that has the body's shape takes its layer from
+    // the body's, made once for both (SharesCoverage): the same pixels.
+    void DrawPair(QImage& Buffer, QPainter& Painter, const std::optional<TBubbleFigure>& Shadow,
+                  const TBubbleFigure& Body, QPoint Origin = QPoint(), bool Cache = true);
 
     int Count() const { return static_cast<int>(FFigures.count()); }
     // How many of them are kept as layers rather than runs.
@@ -52,6 +59,9 @@ private:
         QImage Layer;
     };
 
+    // The cached layer of a figure at its own corner, or a null image.
+    QImage cachedLayer(const TBubbleFigure& Own) const;
+    void keepLayer(const TBubbleFigure& Own, const QImage& Layer);
     void drawLayer(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure, const TFigureBounds& Bounds,
                    QPoint Origin, bool Cache);
 

@@ -110,6 +110,19 @@ void blurAndFade(QImage& image, int opacity, int radius)
     }
 }
 
+// A layer drawn opaque, blurred and faded as the figure asks. A figure of one
+// colour is its coverage (the alpha) in that colour, so that a layer made
+// from another figure's coverage (CoverageLayer) has the same pixels.
+void finishLayer(QImage& image, const TBubbleFigure& f)
+{
+    const int opacity = std::clamp(f.Opacity, 0, 255);
+    const int blur = std::max(f.Blur, 0);
+    if (f.Pen == f.Brush)
+        blurOneColour(image, f.Pen, opacity, blur);
+    else if (blur > 0 || opacity < 255)
+        blurAndFade(image, opacity, blur);
+}
+
 } // namespace
 
 bool DrawsAsSprite(const TBubbleFigure& f)
@@ -136,12 +149,38 @@ QImage FigureSprite(const TBubbleFigure& f, const QRect& Area)
             drawFigure(painter, f);
         }
     }
-    const int opacity = std::clamp(f.Opacity, 0, 255);
-    const int blur = std::max(f.Blur, 0);
-    if (blur > 0 && f.Pen == f.Brush)
-        blurOneColour(image, f.Pen, opacity, blur);
-    else if (blur > 0 || opacity < 255)
-        blurAndFade(image, opacity, blur);
+    finishLayer(image, f);
+    return image;
+}
+
+bool SharesCoverage(const TBubbleFigure& Figure, const TBubbleFigure& Other)
+{
+    if (Figure.Smooth == 0 || Figure.Pen != Figure.Brush || qAlpha(Other.Pen) != 255 || qAlpha(Other.Brush) != 255)
+        return false;
+    TBubbleFigure same = Figure;
+    same.Pen = Other.Pen;
+    same.Brush = Other.Brush;
+    same.Offset = Other.Offset;
+    same.Opacity = Other.Opacity;
+    same.Blur = Other.Blur;
+    return same == Other;
+}
+
+QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other)
+{
+    const int margin = std::max(Figure.Blur, 0);
+    QImage image(Other.width() + 2 * margin, Other.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(0);
+    const QRgb opaque = 0xFF000000u;
+    for (int y = 0; y < Other.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(Other.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y + margin)) + margin;
+        for (int x = 0; x < Other.width(); ++x)
+            to[x] = from[x] & opaque;
+    }
+    finishLayer(image, Figure);
     return image;
 }
 

@@ -28,6 +28,16 @@ bool DrawsAsSprite(const TBubbleFigure& Figure);
 // can be had.
 QImage FigureSprite(const TBubbleFigure& Figure, const QRect& Area);
 
+// Whether Figure (smooth, of one colour: a shadow) covers the same pixels as
+// Other (opaque) as much as Other's layer does, moved: the same shape, so that
+// Figure's layer can be made from Other's (CoverageLayer) without drawing it.
+bool SharesCoverage(const TBubbleFigure& Figure, const TBubbleFigure& Other);
+
+// The layer of Figure made from the layer of a figure it shares its coverage
+// with (same corner, as FigureSprite made it of that figure's bounds): the
+// same pixels as FigureSprite gives for Figure's bounds.
+QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other);
+
 // Draws the figure's layer with the painter: the part of it that the painter
 // can show (with the blur's reach round it), made by FigureSprite.
 void DrawFigureSprite(QPainter& Painter, const TBubbleFigure& Figure);

@@ -209,9 +209,7 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
         else
             Caches.LastFigures.push_back(figures);
         ++index;
-        if (figures.Shadow)
-            Caches.Figures->Draw(Buffer, painter, *figures.Shadow, Origin, steady);
-        Caches.Figures->Draw(Buffer, painter, figures.Body, Origin, steady);
+        Caches.Figures->DrawPair(Buffer, painter, figures.Shadow, figures.Body, Origin, steady);
         const QFont font = SmoothedFont(o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom), o.Smooth);
         drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, o.FontColor,
                  *Caches.Texts);

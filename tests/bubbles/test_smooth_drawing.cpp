@@ -197,6 +197,40 @@ TEST_P(SmoothKinds, NoSeamWhereTailsJoinTheBody)
     }
 }
 
+// A smooth shadow takes its layer from its body's: the pair drawn through
+// the cache (made at once, kept, or only looked up) has the pixels of the
+// shadow and the body each drawn on its own.
+TEST_P(SmoothKinds, ShadowFromTheBodysLayerHasItsOwnPixels)
+{
+    const kinds::TKindCase& c = GetParam();
+    const TBubble b = kinds::movedKindBubble();
+    for (const int blur : {0, 5}) {
+        for (const int opacity : {255, 100}) {
+            SCOPED_TRACE("blur " + std::to_string(blur) + " opacity " + std::to_string(opacity));
+            const TBubbleFigure body = smooth(kinds::kindFigure(c, b, 100, 3, kPen, kBrush));
+            TBubbleFigure shadow = smooth(kinds::kindFigure(c, b, 100, 3, qRgb(20, 0, 90), qRgb(20, 0, 90), {6, 6}));
+            shadow.Blur = blur;
+            shadow.Opacity = opacity;
+            ASSERT_TRUE(SharesCoverage(shadow, body));
+            QImage expected = canvas(360, 300);
+            {
+                QPainter painter(&expected);
+                DrawBubbleFigure(painter, shadow);
+                DrawBubbleFigure(painter, body);
+            }
+            TFigureSpanCache cache;
+            for (const bool keep : {false, true, true}) {
+                QImage paired = canvas(360, 300);
+                QPainter painter(&paired);
+                cache.DrawPair(paired, painter, shadow, body, QPoint(), keep);
+                painter.end();
+                EXPECT_TRUE(paired == expected);
+            }
+            EXPECT_EQ(cache.LayerCount(), 2);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SmoothKinds, ::testing::ValuesIn(kinds::kKindCases),
                          [](const ::testing::TestParamInfo<kinds::TKindCase>& info) {
                              return std::string(info.param.Name);
