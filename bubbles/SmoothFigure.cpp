@@ -174,10 +174,13 @@ QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other)
         return image;
     image.fill(0);
     const QRgb opaque = 0xFF000000u;
-    for (int y = 0; y < Other.height(); ++y) {
+    const int width = Other.width(), height = Other.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(Other.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y + margin)) + margin;
-        for (int x = 0; x < Other.width(); ++x)
+        auto* to = reinterpret_cast<QRgb*>(bits + (y + margin) * stride) + margin;
+        for (int x = 0; x < width; ++x)
             to[x] = from[x] & opaque;
     }
     finishLayer(image, Figure);
