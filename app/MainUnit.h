@@ -426,6 +426,8 @@ private:
     TRxSpinEdit* ShadowBlurEd = nullptr;
     void CreateDrawingControls();
     void ReadDrawingOptions(TViewOptions& Options) const;
+    TViewOptions DrawingOptionsOfControls() const;
+    void ShowDrawingOptions(const TViewOptions& Options);
 };
 
 // The main window of the program, made first at start-up.

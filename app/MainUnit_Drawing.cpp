@@ -9,9 +9,12 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QColorDialog>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 void TMainForm::CreateDrawingControls()
 {
@@ -55,10 +58,43 @@ void TMainForm::CreateDrawingControls()
     setTabOrder(SmoothCheck, ShadowOpacityEd);
     setTabOrder(ShadowOpacityEd, ShadowBlurEd);
 
-    keep(connect(SmoothCheck, &QCheckBox::clicked, this, [this] { PaintBox1Paint(this); }));
-    keep(connect(ShadowColorShape, &TShape::MouseDown, this, [this] { ChooseColour(ShadowColorShape); }));
-    for (TRxSpinEdit* edit : {ShadowOpacityEd, ShadowBlurEd})
-        keep(connect(edit, &TRxSpinEdit::Change, this, [this] { PaintBox1Paint(this); }));
+    // With bubbles selected in the edit mode a change gives them the value
+    // as their own; otherwise it is the page's.
+    const auto give = [this](const TBubbleStyle& given) {
+        if (!GiveSelectionStyle(given))
+            PaintBox1Paint(this);
+    };
+    keep(connect(SmoothCheck, &QCheckBox::clicked, this, [this, give] {
+        TBubbleStyle given;
+        given.Smooth = SmoothCheck->isChecked();
+        give(given);
+    }));
+    keep(connect(ShadowColorShape, &TShape::MouseDown, this, [this, give] {
+        ColorDialog1->setCurrentColor(ShadowColorShape->BrushColor());
+        if (ColorDialog1->exec() != QDialog::Accepted)
+            return;
+        ShadowColorShape->SetBrushColor(ColorDialog1->selectedColor());
+        TBubbleStyle given;
+        given.ShadowColor = DrawingOptionsOfControls().ShadowColor;
+        give(given);
+    }));
+    keep(connect(ShadowOpacityEd, &TRxSpinEdit::Change, this, [this, give] {
+        TBubbleStyle given;
+        given.ShadowColor = DrawingOptionsOfControls().ShadowColor;
+        give(given);
+    }));
+    keep(connect(ShadowBlurEd, &TRxSpinEdit::Change, this, [this, give] {
+        TBubbleStyle given;
+        given.ShadowBlur = DrawingOptionsOfControls().ShadowBlur;
+        give(given);
+    }));
+}
+
+TViewOptions TMainForm::DrawingOptionsOfControls() const
+{
+    TViewOptions options;
+    ReadDrawingOptions(options);
+    return options;
 }
 
 void TMainForm::ReadDrawingOptions(TViewOptions& Options) const
@@ -70,4 +106,19 @@ void TMainForm::ReadDrawingOptions(TViewOptions& Options) const
     shadow.setAlpha((std::clamp(ShadowOpacityEd->Value(), 0, 100) * 255 + 50) / 100);
     Options.ShadowColor = shadow;
     Options.ShadowBlur = std::clamp(ShadowBlurEd->Value(), 0, 50);
+}
+
+void TMainForm::ShowDrawingOptions(const TViewOptions& Options)
+{
+    // Values put in are no change by the user: the handlers are not told.
+    SmoothCheck->setChecked(Options.Smooth);
+    ShadowColorShape->SetBrushColor(Options.ShadowColor.rgb());
+    const std::pair<TRxSpinEdit*, std::int32_t> values[] = {
+        {ShadowOpacityEd, (Options.ShadowColor.alpha() * 100 + 127) / 255}, {ShadowBlurEd, Options.ShadowBlur}};
+    for (const auto& [edit, value] : values) {
+        if (edit->Value() == value)
+            continue;
+        const QSignalBlocker quiet(edit);
+        edit->SetValue(value);
+    }
 }

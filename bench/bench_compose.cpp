@@ -6,7 +6,10 @@
 // The view and the drag frames are also measured with the 100 bubbles in
 // mixed kinds, a third of them with further tails, some bent
 // (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), and with every
-// second bubble in a style of its own (BM_DragFrame/styles/...).
+// second bubble in a style of its own (BM_DragFrame/styles/...); and with
+// smooth edges and a soft, 60 % opaque shadow (BM_ComposeViewSmooth,
+// BM_DragFrameSmooth/..., composeView/smooth_first: the first frame after the
+// options have changed, every cache empty).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -115,8 +118,18 @@ std::vector<TBubbleLook> mixedStyles(int count)
     return looks;
 }
 
-// The whole view; with `kinds` the bubbles in mixed kinds.
-void composeView(benchmark::State& state, bool kinds)
+// Smooth edges and a soft shadow, 60 % opaque, blurred by 4 picture pixels.
+void smoothen(TViewOptions& options)
+{
+    options.Smooth = true;
+    options.ShadowColor = QColor(0, 0, 0, 153);
+    options.ShadowBlur = 4;
+}
+
+// The whole view; with `kinds` the bubbles in mixed kinds, with `smooth`
+// smooth and with soft shadows; with `first` every time with empty caches,
+// as the first frame after the options have changed.
+void composeView(benchmark::State& state, bool kinds, bool smooth = false, bool first = false)
 {
     const int zoom = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
@@ -135,11 +148,18 @@ void composeView(benchmark::State& state, bool kinds)
     options.Zoom = zoom;
     options.Font = QFont(QStringLiteral("Comic Sans MS"));
     options.Font.setPixelSize(19);
+    if (smooth)
+        smoothen(options);
     TCanvasState canvas;
     TViewCaches caches;
     QImage buffer;
     SizeViewBuffer(buffer, ViewSizeFor(photo(), zoom)); // once, as the view's buffer
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            caches = TViewCaches{};
+            state.ResumeTiming();
+        }
         ComposeView(buffer, photo(), bubbles, options, canvas, caches, looks);
         benchmark::DoNotOptimize(buffer.constBits());
         benchmark::ClobberMemory();
@@ -152,6 +172,11 @@ void composeView(benchmark::State& state, bool kinds)
 void BM_ComposeView(benchmark::State& state)
 {
     composeView(state, false);
+}
+
+void BM_ComposeViewSmooth(benchmark::State& state)
+{
+    composeView(state, false, true);
 }
 
 // Copies the bytes of one frame into another, both made as the view makes
@@ -193,7 +218,7 @@ struct TDragScene {
     TViewOptions options;
     std::vector<TBubbleLook> looks; // the 100 bubbles' (empty: all plain); the dragged one plain
 
-    TDragScene(const TDib& picture_, int zoom_, bool kinds = false, bool styles = false)
+    TDragScene(const TDib& picture_, int zoom_, bool kinds = false, bool styles = false, bool smooth = false)
         : picture(picture_), zoom(zoom_)
     {
         if (kinds)
@@ -213,6 +238,8 @@ struct TDragScene {
         options.Zoom = zoom;
         options.Font = QFont(QStringLiteral("Comic Sans MS"));
         options.Font.setPixelSize(19);
+        if (smooth)
+            smoothen(options);
         // Scrolled to the middle of the picture.
         const TViewSize view = ViewSizeFor(picture, zoom);
         const QRect whole(0, 0, static_cast<int>(view.Width), static_cast<int>(view.Height));
@@ -246,9 +273,10 @@ struct TDragScene {
 
 // One frame while a bubble follows the pointer: the visible part of the view
 // brought up to date as the view does at every pointer move.
-void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles)
+void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles,
+                  bool smooth = false)
 {
-    TDragScene scene(picture(), zoom, kinds, styles);
+    TDragScene scene(picture(), zoom, kinds, styles, smooth);
     TCanvasState canvas;
     TViewCaches caches;
     TViewFrame frame;
@@ -433,7 +461,16 @@ void registerViewBenchmarks()
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
-                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/")
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/", false)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    // Smooth with soft shadows, plain and in mixed kinds.
+    for (const char* const set : {"", "kinds/"})
+        for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
+            for (int zoom : {25, 100, 300, 1000})
+                benchmark::RegisterBenchmark(
+                    ("BM_DragFrameSmooth/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", false, true)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
@@ -457,6 +494,12 @@ void registerViewBenchmarks()
 
 BENCHMARK(BM_ComposeView)->Args({100, 0})->Args({100, 10})->Args({100, 100})->Args({25, 100})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeViewSmooth)->Args({100, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(composeView, first, false, false, true)->Args({100, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(composeView, smooth_first, false, true, true)
+    ->Args({100, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Memcpy)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

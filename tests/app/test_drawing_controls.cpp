@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -86,6 +87,7 @@ private slots:
 
     void controlsInFreePlacesWithTheirDefaults();
     void everyChangeRedrawsWithWhatItAsks();
+    void withASelectionTheyGiveTheBubblesTheirValues();
 };
 
 void TestDrawingControls::controlsInFreePlacesWithTheirDefaults()
@@ -204,6 +206,45 @@ void TestDrawingControls::everyChangeRedrawsWithWhatItAsks()
     clickControl(smoothCheck());
     QVERIFY(!smoothCheck()->isChecked());
     QVERIFY(view() == before);
+}
+
+// In the edit mode with a bubble selected the controls show its values and
+// a change gives the selected bubble that value as its own, one step; the
+// page's values wait and come back when nothing is selected.
+void TestDrawingControls::withASelectionTheyGiveTheBubblesTheirValues()
+{
+    placeBubble(20, 20, 120, 80, 150, 110, QString());
+    placeBubble(170, 100, 300, 180, 200, 60, QString());
+    MainForm->EditModeCheck->click();
+    click({70, 50});
+    QCOMPARE(MainForm->Page().Selection().size(), std::size_t(1));
+    const TBubbleId chosen = MainForm->Page().Selection().front();
+
+    clickControl(smoothCheck());
+    typeValue(blurEd(), 6);
+    typeValue(opacityEd(), 40);
+    const TBubbleStyle& style = MainForm->Page().Look(chosen).Style;
+    QCOMPARE(style.Smooth, std::optional<bool>(true));
+    QCOMPARE(style.ShadowBlur, std::optional<std::int32_t>(6));
+    QVERIFY(style.ShadowColor.has_value());
+    QCOMPARE(style.ShadowColor->alpha(), 102);
+    // The other bubble has no values of its own.
+    for (int i = 0; i < MainForm->Page().Count(); ++i) {
+        if (MainForm->Page().IdAt(i) != chosen)
+            QVERIFY(MainForm->Page().Look(MainForm->Page().IdAt(i)).Style.Empty());
+    }
+
+    // Nothing selected: the controls show the page's values again, and
+    // selecting the bubble shows its own.
+    MainForm->EditModeCheck->click();
+    QVERIFY(!smoothCheck()->isChecked());
+    QCOMPARE(blurEd()->Value(), 0);
+    QCOMPARE(opacityEd()->Value(), 100);
+    MainForm->EditModeCheck->click();
+    click({70, 50});
+    QVERIFY(smoothCheck()->isChecked());
+    QCOMPARE(blurEd()->Value(), 6);
+    QCOMPARE(opacityEd()->Value(), 40);
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestDrawingControls)
