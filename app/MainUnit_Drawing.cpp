@@ -114,7 +114,8 @@ void TMainForm::ShowDrawingOptions(const TViewOptions& Options)
     SmoothCheck->setChecked(Options.Smooth);
     ShadowColorShape->SetBrushColor(Options.ShadowColor.rgb());
     const std::pair<TRxSpinEdit*, std::int32_t> values[] = {
-        {ShadowOpacityEd, (Options.ShadowColor.alpha() * 100 + 127) / 255}, {ShadowBlurEd, Options.ShadowBlur}};
+        {ShadowOpacityEd, (Options.ShadowColor.alpha() * 100 + 127) / 255},
+        {ShadowBlurEd, Options.ShadowBlur}};
     for (const auto& [edit, value] : values) {
         if (edit->Value() == value)
             continue;

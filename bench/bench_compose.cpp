@@ -461,7 +461,8 @@ void registerViewBenchmarks()
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
-                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/", false)
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/",
+                    false)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     // Smooth with soft shadows, plain and in mixed kinds.
@@ -495,7 +496,10 @@ void registerViewBenchmarks()
 BENCHMARK(BM_ComposeView)->Args({100, 0})->Args({100, 10})->Args({100, 100})->Args({25, 100})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComposeViewSmooth)->Args({100, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(composeView, first, false, false, true)->Args({100, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(composeView, first, false, false, true)
+    ->Args({100, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(composeView, smooth_first, false, true, true)
     ->Args({100, 100})
     ->Unit(benchmark::kMillisecond)

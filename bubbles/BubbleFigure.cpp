@@ -241,7 +241,8 @@ bool drawThinArea(QPainter& painter, const QPainterPath& area, const TFigureBoun
     QImage dashes;
     if (dashed) {
         QPen line(Qt::white, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        line.setDashPattern({FigureDashPattern()[0] * 5.0 / 9.0, FigureDashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
+        line.setDashPattern(
+            {FigureDashPattern()[0] * 5.0 / 9.0, FigureDashPattern()[1] * 5.0 / 9.0}); // 5 on, 3 off
         dashes = rendered(line, Qt::NoBrush);
     }
     const auto in = [&](int x, int y) { return set[static_cast<std::size_t>(y) * width + x] != 0; };
@@ -505,8 +506,8 @@ std::optional<QRect> PaintableArea(const QPainter& Painter)
 {
     if (Painter.device() == nullptr || Painter.transform().type() > QTransform::TxTranslate)
         return std::nullopt;
-    QRectF area = Painter.transform().inverted().mapRect(QRectF(0, 0, Painter.device()->width(),
-                                                                Painter.device()->height()));
+    QRectF area = Painter.transform().inverted().mapRect(
+        QRectF(0, 0, Painter.device()->width(), Painter.device()->height()));
     if (Painter.hasClipping())
         area &= Painter.clipBoundingRect();
     return area.toAlignedRect().adjusted(-1, -1, 1, 1);

@@ -144,8 +144,8 @@ void TFigureSpanCache::drawLayer(QImage& Buffer, QPainter& Painter, const TBubbl
     if (Figure.Opacity <= 0)
         return;
     const TBubbleFigure own = FigureAtCorner(Figure, Bounds);
-    const QRect figure(static_cast<int>(Bounds.Left), static_cast<int>(Bounds.Top), static_cast<int>(Bounds.Width()),
-                       static_cast<int>(Bounds.Height()));
+    const QRect figure(static_cast<int>(Bounds.Left), static_cast<int>(Bounds.Top),
+                       static_cast<int>(Bounds.Width()), static_cast<int>(Bounds.Height()));
     // A figure that has just changed is looked up all the same: one that
     // only moves (the bubble being dragged) is the same key.
     QImage layer = cachedLayer(own);
@@ -205,7 +205,8 @@ void TFigureSpanCache::DrawPair(QImage& Buffer, QPainter& Painter, const std::op
                 const QRect buffer(Origin, Buffer.size());
                 const QRect shadowRect(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top),
                                        shadowLayer.width(), shadowLayer.height());
-                for (const auto& [rect, layer] : {std::pair(shadowRect, shadowLayer), std::pair(bodyRect, bodyLayer)}) {
+                for (const auto& [rect, layer] :
+                     {std::pair(shadowRect, shadowLayer), std::pair(bodyRect, bodyLayer)}) {
                     const QRect drawn = rect & buffer;
                     if (!drawn.isEmpty())
                         Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));

@@ -9,7 +9,7 @@ namespace {
 // multiplication: x * ceil(2^40 / d) >> 40 is x / d exactly while
 // x d < 2^40, and x < 256 d < 2^24 keeps it so.
 struct TDivider {
-    explicit TDivider(std::uint32_t d) : Factor(((std::uint64_t(1) << 40) + d - 1) / d) {}
+    explicit TDivider(std::uint32_t d) : Factor(((std::uint64_t(1) << 40) + d - 1) / d) { }
     std::uint8_t operator()(std::uint32_t x) const { return static_cast<std::uint8_t>((x * Factor) >> 40); }
     std::uint64_t Factor;
 };
@@ -40,8 +40,9 @@ void boxLine(const std::uint8_t* from, std::uint8_t* to, std::int32_t count, std
 // together) beyond it either way keeps its value, so only what lies near a
 // change is worked out: each such stretch with `reach` values of context on
 // either side, which is all its result depends on.
-void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, const std::array<std::int32_t, 3>& radii,
-              std::int32_t reach, std::vector<std::uint8_t>& window, std::vector<std::uint8_t>& spare)
+void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count,
+              const std::array<std::int32_t, 3>& radii, std::int32_t reach, std::vector<std::uint8_t>& window,
+              std::vector<std::uint8_t>& spare)
 {
     std::copy(in, in + count, out);
     // The stretch [from, to) still to be worked out, or none (from < 0).

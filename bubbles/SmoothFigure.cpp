@@ -77,8 +77,8 @@ void blurOneColour(QImage& image, QRgb colour, int opacity, int radius)
     BlurChannel(image.bits() + kAlphaByte, image.width(), image.height(), image.bytesPerLine(), 4, radius);
     std::array<std::uint32_t, 256> shades;
     for (int a = 0; a < 256; ++a)
-        shades[static_cast<std::size_t>(a)] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
-                                                                 (a * opacity + 127) / 255));
+        shades[static_cast<std::size_t>(a)] = qPremultiply(
+            qRgba(qRed(colour), qGreen(colour), qBlue(colour), (a * opacity + 127) / 255));
     const int width = image.width(), height = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -204,10 +204,11 @@ void DrawFigureSprite(QPainter& Painter, const TBubbleFigure& f)
     if (left >= right || top >= bottom)
         return;
     QImage sprite;
-    if ((right - left) * (bottom - top) <= kLargestLayer && std::max(std::abs(left), std::abs(top)) < kFarthestFigure
+    if ((right - left) * (bottom - top) <= kLargestLayer
+        && std::max(std::abs(left), std::abs(top)) < kFarthestFigure
         && std::max(std::abs(right), std::abs(bottom)) < kFarthestFigure)
-        sprite = FigureSprite(f, QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                                       static_cast<int>(bottom - top)));
+        sprite = FigureSprite(f, QRect(static_cast<int>(left), static_cast<int>(top),
+                                       static_cast<int>(right - left), static_cast<int>(bottom - top)));
     if (sprite.isNull()) {
         // Too large for a layer: faded as a whole, its parts blending where
         // they overlap, and not blurred.

@@ -68,8 +68,8 @@ std::int32_t shadowDistance(const TViewOptions& Options)
 // options' colours.
 TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TLookGeometry& Look, const TViewOptions& Options)
 {
-    TBubbleFigure body =
-        BubbleFigureOf(Geometry, Look, Options.RoundRect, Options.Outline.rgba(), Options.Fill.rgba());
+    TBubbleFigure body = BubbleFigureOf(Geometry, Look, Options.RoundRect, Options.Outline.rgba(),
+                                        Options.Fill.rgba());
     body.Smooth = Options.Smooth ? 1 : 0;
     return body;
 }
@@ -77,7 +77,8 @@ TBubbleFigure bodyOf(const TBubbleGeometry& Geometry, const TLookGeometry& Look,
 // How far the shadow's blur reaches, in view pixels (0: a hard shadow).
 std::int32_t shadowBlur(const TViewOptions& Options)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ZoomScale(Options.ShadowBlur, Options.Zoom), 0, 10000));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(ZoomScale(Options.ShadowBlur, Options.Zoom), 0, 10000));
 }
 
 // The shadow, when the options show one, added to a stamp that has its body.

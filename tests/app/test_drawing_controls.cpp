@@ -126,7 +126,8 @@ void TestDrawingControls::everyChangeRedrawsWithWhatItAsks()
     QTemporaryDir folder;
     const QColor light(120, 170, 220);
     {
-        ModalAnswer opened(chooseFile(writePicture(folder.filePath(QStringLiteral("hell.png")), {320, 200}, light)));
+        ModalAnswer opened(
+            chooseFile(writePicture(folder.filePath(QStringLiteral("hell.png")), {320, 200}, light)));
         QTest::mouseClick(MainForm->OpenBtn, Qt::LeftButton);
         QVERIFY(opened.Seen());
     }

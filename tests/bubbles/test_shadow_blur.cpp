@@ -64,7 +64,7 @@ struct TBlurCase {
     int BlurRadius;
 };
 
-class ShadowBlurCases : public ::testing::TestWithParam<TBlurCase> {};
+class ShadowBlurCases : public ::testing::TestWithParam<TBlurCase> { };
 
 TEST_P(ShadowBlurCases, SpreadsAsFarAsTheRadiusKeepingTotalAndSymmetry)
 {
@@ -152,11 +152,21 @@ TEST(ShadowBlur, GivesThePlainBlurExactly)
                 for (int x = 0; x < w; ++x) {
                     std::uint8_t& v = p[static_cast<std::size_t>(y) * w + x];
                     switch (kind) {
-                    case 0: v = (x - 20) * (x - 20) + (y - 16) * (y - 16) < 150 ? 255 : 0; break;
-                    case 1: v = x < 25 && y > 5 ? 255 : (x == 30 ? 128 : 0); break;
-                    case 2: v = static_cast<std::uint8_t>(random() & 0xFF); break;
-                    case 3: v = (x / (2 * radius + 1)) % 2 == 0 ? 200 : 7; break;
-                    default: v = y % 9 == 0 || x % 11 == 0 ? 255 : (x > 30 ? 90 : 0); break;
+                    case 0:
+                        v = (x - 20) * (x - 20) + (y - 16) * (y - 16) < 150 ? 255 : 0;
+                        break;
+                    case 1:
+                        v = x < 25 && y > 5 ? 255 : (x == 30 ? 128 : 0);
+                        break;
+                    case 2:
+                        v = static_cast<std::uint8_t>(random() & 0xFF);
+                        break;
+                    case 3:
+                        v = (x / (2 * radius + 1)) % 2 == 0 ? 200 : 7;
+                        break;
+                    default:
+                        v = y % 9 == 0 || x % 11 == 0 ? 255 : (x > 30 ? 90 : 0);
+                        break;
                     }
                 }
             SCOPED_TRACE("radius " + std::to_string(radius) + " kind " + std::to_string(kind));

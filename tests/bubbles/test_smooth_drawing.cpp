@@ -79,7 +79,7 @@ protected:
     static inline QGuiApplication* app = nullptr;
 };
 
-class SmoothKinds : public SmoothDrawing, public ::testing::WithParamInterface<kinds::TKindCase> {};
+class SmoothKinds : public SmoothDrawing, public ::testing::WithParamInterface<kinds::TKindCase> { };
 
 // Every kind, with a thin and a wide pen: sharp, it is drawn as always (no
 // layer, runs in the cache, nothing but its two colours on the picture);
@@ -208,7 +208,8 @@ TEST_P(SmoothKinds, ShadowFromTheBodysLayerHasItsOwnPixels)
         for (const int opacity : {255, 100}) {
             SCOPED_TRACE("blur " + std::to_string(blur) + " opacity " + std::to_string(opacity));
             const TBubbleFigure body = smooth(kinds::kindFigure(c, b, 100, 3, kPen, kBrush));
-            TBubbleFigure shadow = smooth(kinds::kindFigure(c, b, 100, 3, qRgb(20, 0, 90), qRgb(20, 0, 90), {6, 6}));
+            TBubbleFigure shadow = smooth(
+                kinds::kindFigure(c, b, 100, 3, qRgb(20, 0, 90), qRgb(20, 0, 90), {6, 6}));
             shadow.Blur = blur;
             shadow.Opacity = opacity;
             ASSERT_TRUE(SharesCoverage(shadow, body));
@@ -307,7 +308,8 @@ protected:
         TDib dib = newdib(w, h, 24, nullptr, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) // a gentle gradient, so that blends differ from place to place
-                setpixel(dib, x, y, static_cast<std::uint32_t>(0x30 + (x % 64)) | ((0x60 + (y % 64)) << 8) | (0x90 << 16));
+                setpixel(dib, x, y,
+                         static_cast<std::uint32_t>(0x30 + (x % 64)) | ((0x60 + (y % 64)) << 8) | (0x90 << 16));
         return dib;
     }
 
@@ -385,8 +387,8 @@ TEST_F(SmoothComposing, BlurredShadowOfARoundBubbleIsSymmetricAndScalesWithTheZo
             options.Smooth = isSmooth;
             options.Zoom = zoom;
             // The tip in the middle: no tail shows.
-            const TBubbleGeometry g =
-                ComputeBubbleGeometry({40, 40, 100, 100, 70, 70, nullptr}, zoom, 3, 10, 5, 1);
+            const TBubbleGeometry g = ComputeBubbleGeometry({40, 40, 100, 100, 70, 70, nullptr}, zoom, 3, 10, 5,
+                                                            1);
             const TFigureStamp stamp = FigureStampOf(g, options);
             ASSERT_TRUE(stamp.Shadow);
             const QImage image = drawn(*stamp.Shadow, Qt::white);
