@@ -68,7 +68,8 @@ void TMainForm::PaintBox1Paint(QObject*)
 void TMainForm::ComposeView(QPainter* canvas)
 {
 
-    const TViewOptions options = CurrentViewOptions();
+    TViewOptions options = CurrentViewOptions();
+    options.ShowOverflow = true; // the screen marks texts that do not fit
     const TViewSize view = ViewSizeFor(FPicture, options.Zoom);
     const auto widgetSide = [](std::int64_t side) {
         return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));

@@ -408,14 +408,19 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
 int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTextShape Shape, qreal Margin,
                  const TTextLayoutSettings& Settings)
 {
+    return FitFontToBox(Utf8Text, Font, Body, TextBoxOfBody(Body, Margin), Shape, Margin, Settings);
+}
+
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox, TTextShape Shape,
+                 qreal Margin, const TTextLayoutSettings& Settings)
+{
     const int chosen = Font.pixelSize() > 0
                            ? Font.pixelSize()
                            : std::max(1, static_cast<int>(std::lround(Font.pointSizeF() * 96 / 72)));
-    const QRect textBox = TextBoxOfBody(Body, Margin);
     const auto fits = [&](int pixels) {
         QFont sized(Font);
         sized.setPixelSize(pixels);
-        return !LayOutText(Utf8Text, sized, Body, textBox, Shape, Margin, Settings).Overflow;
+        return !LayOutText(Utf8Text, sized, Body, TextBox, Shape, Margin, Settings).Overflow;
     };
     if (fits(chosen))
         return chosen;
@@ -449,4 +454,23 @@ TTextShape TextShapeOf(TBubbleKind Kind, bool RoundRect)
 qreal TextAspectOf(TBubbleKind Kind, bool RoundRect)
 {
     return TextShapeOf(Kind, RoundRect) == TTextShape::Ellipse ? kEllipseTextAspect : 0;
+}
+
+TTextPlacement TTextPlacement::AtRoomOrigin() const
+{
+    TTextPlacement moved = *this;
+    const QPoint origin = Room().topLeft();
+    moved.Body.translate(-origin);
+    moved.TextBox.translate(-origin);
+    return moved;
+}
+
+TTextLayout LayOutPlacedText(const char* Utf8Text, const QFont& Font, const TTextPlacement& Placement)
+{
+    const TTextPlacement& p = Placement;
+    if (!p.FitFont)
+        return LayOutText(Utf8Text, Font, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings);
+    QFont sized(Font);
+    sized.setPixelSize(FitFontToBox(Utf8Text, Font, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings));
+    return LayOutText(Utf8Text, sized, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings);
 }

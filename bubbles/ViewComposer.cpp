@@ -5,6 +5,7 @@
 #include "BubbleFont.h"
 #include "BubbleGeometry.h"
 #include "BubbleList.h"
+#include "BubbleText.h"
 #include "FigureSpanCache.h"
 #include "RasterDevice.h"
 #include "TBubble.h"
@@ -198,8 +199,20 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
             Caches.Figures->Draw(Buffer, painter, *figures.Shadow, Origin, steady);
         Caches.Figures->Draw(Buffer, painter, figures.Body, Origin, steady);
         const QFont font = o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom);
-        drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, o.FontColor,
-                 *Caches.Texts);
+        const QRect frame = Frame.isEmpty() ? shown : Frame | shown;
+        bool cut = false;
+        if (DefaultTextLayout(o)) {
+            drawText(painter, shown, frame, g, bubble->Text, font, o.FontColor, *Caches.Texts);
+            const TViewBox& box = g.TextBox;
+            cut = o.ShowOverflow && hasText
+                && Caches.Texts->CutInBox(bubble->Text, font, QSize(std::max(0, box.Right - box.Left),
+                                                                    std::max(0, box.Bottom - box.Top)));
+        } else {
+            cut = DrawPlacedText(painter, shown, frame, TextPlacementOf(g, o, look.Kind), bubble->Text, font,
+                                 o.FontColor, *Caches.Texts);
+        }
+        if (cut && o.ShowOverflow)
+            DrawOverflowMark(painter, g);
     }
     Caches.LastFigures.resize(index);
 }
