@@ -29,7 +29,9 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -384,6 +386,19 @@ private:
     bool FAddingTail = false;                // a new tail's tip follows the pointer
     std::optional<TTailGrab> FTailGrab;      // the part of a tail the edit mode drags
     TBubbleLook FTailLookBefore;             // the dragged bubble's look when the drag began
+
+    // A bubble's text (MainUnit_Text.cpp).
+    TViewOptions BubbleViewOptions(TBubbleId Id) const; // the page's options with the bubble's style
+    void AddTextMenu(QMenu* Menu);                      // the bubble menu's text entries
+    void UpdateTextMenu(QMenu* Menu, TBubbleId Id);
+    // Change sets a value in the menu bubble's style; it gets the bubble's options.
+    void ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, const TViewOptions&)>& Change);
+    void FitMenuBubbleToText();
+    void OpenTextEditor(TBubbleId Id); // the in-place editor over the bubble
+    std::span<const TBubbleLook> LooksToCompose();
+    class TInPlaceTextEditor* FTextEditor = nullptr; // made on first use, a child of the view
+    TBubbleId FTextBubble = TBubbleId::None;         // the bubble whose text it edits
+    std::vector<TBubbleLook> FLooksWhileEditing;
 
     bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation

@@ -5,8 +5,11 @@
 // the zoom change and a drag frame among 100,000 small bubbles, per bubble.
 // The view and the drag frames are also measured with the 100 bubbles in
 // mixed kinds, a third of them with further tails, some bent
-// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), and with every
-// second bubble in a style of its own (BM_DragFrame/styles/...).
+// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), with every
+// second bubble in a style of its own (BM_DragFrame/styles/...), and the drag
+// frames as the window shows them, with the marks of texts that do not fit
+// (BM_DragFrame/screen/...) and with every text centred, its lines following
+// the body's shape (BM_DragFrame/centred/...).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -246,9 +249,22 @@ struct TDragScene {
 
 // One frame while a bubble follows the pointer: the visible part of the view
 // brought up to date as the view does at every pointer move.
-void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles)
+// How the bubbles' texts are drawn in a drag frame.
+enum class TFrameText {
+    Plain,  // as the saved picture: no overflow marks
+    Screen, // as the window's view: marks on texts that do not fit
+    Laid,   // as the window's view, every text centred with its lines following the shape
+};
+
+void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles,
+                  TFrameText text)
 {
     TDragScene scene(picture(), zoom, kinds, styles);
+    scene.options.ShowOverflow = text != TFrameText::Plain;
+    if (text == TFrameText::Laid) {
+        scene.options.Align = TTextAlign::Centre;
+        scene.options.FollowShape = true;
+    }
     TCanvasState canvas;
     TViewCaches caches;
     TViewFrame frame;
@@ -433,9 +449,21 @@ void registerViewBenchmarks()
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
-                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/")
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/",
+                    TFrameText::Plain)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+    // The window's view of the plain bubbles, with its overflow marks; and
+    // with every text centred, its lines following the shape.
+    for (const TFrameText text : {TFrameText::Screen, TFrameText::Laid})
+        for (int zoom : {25, 100, 300, 1000})
+            benchmark::RegisterBenchmark(
+                ("BM_DragFrame/" + std::string(text == TFrameText::Screen ? "screen" : "centred") + "/12mp/"
+                 + std::to_string(zoom))
+                    .c_str(),
+                BM_DragFrame, &photo, zoom, false, false, text)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
         ->Args({100, 100})
         ->Args({25, 100})

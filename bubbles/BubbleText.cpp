@@ -1,5 +1,6 @@
 #include "BubbleText.h"
 
+#include "BubbleFont.h"
 #include "TextSpriteCache.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ QRect wholeMark(const TBubbleGeometry& Geometry)
 bool DefaultTextLayout(const TViewOptions& Options)
 {
     return Options.Align == TTextAlign::Left && Options.VAlign == TTextVAlign::Top && !Options.FollowShape
-        && !Options.FitFont;
+           && !Options.FitFont;
 }
 
 TTextPlacement TextPlacementOf(const TBubbleGeometry& Geometry, const TViewOptions& Options, TBubbleKind Kind)
@@ -104,7 +105,24 @@ void DrawOverflowMark(QPainter& Painter, const TBubbleGeometry& Geometry)
     Painter.setBrush(QColor(220, 0, 0));
     const int middle = mark.left() + kMarkWidth / 2;
     const QPolygon triangle({QPoint(mark.left(), mark.top()), QPoint(mark.left() + kMarkWidth, mark.top()),
-                             QPoint(middle + 1, mark.top() + kMarkHeight), QPoint(middle, mark.top() + kMarkHeight)});
+                             QPoint(middle + 1, mark.top() + kMarkHeight),
+                             QPoint(middle, mark.top() + kMarkHeight)});
     Painter.drawPolygon(triangle);
     Painter.restore();
+}
+
+TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options)
+{
+    // The centre as the geometry finds it at 100 %, where view pixels are
+    // picture pixels.
+    const TBubbleGeometry g = ComputeBubbleGeometry(Bubble, 100, Options.PenW, Options.Pfeil, Options.Rand, 1);
+    TTextLayoutSettings settings;
+    settings.Align = Options.Align;
+    settings.VAlign = Options.VAlign;
+    settings.FollowShape = Options.FollowShape;
+    const TTextShape shape = TextShapeOf(Kind, Options.RoundRect);
+    const QRect body = FitBoxToText(Bubble.Text, ZoomedFont(Options.Font, 100), QPoint(g.Centre.X, g.Centre.Y),
+                                    TextAspectOf(Kind, Options.RoundRect), shape, Options.Rand, settings);
+    return {body.left(), body.top(), body.left() + body.width(), body.top() + body.height(),
+            Bubble.TipX, Bubble.TipY};
 }

@@ -5,6 +5,8 @@
 // With the default options the view draws the text as it always has
 // (ViewComposer.cpp); this unit is not used for it.
 #include "BubbleGeometry.h"
+#include "BubbleList.h"
+#include "TBubble.h"
 #include "TBubbleLook.h"
 #include "TViewOptions.h"
 #include "TextLayout.h"
@@ -36,3 +38,9 @@ bool DrawPlacedText(QPainter& Painter, const QRect& Shown, const QRect& Frame, c
 // every zoom, and never beyond the body's box.
 QRect OverflowMarkRect(const TBubbleGeometry& Geometry);
 void DrawOverflowMark(QPainter& Painter, const TBubbleGeometry& Geometry);
+
+// The bubble's box and tip with the body resized around its centre to the
+// smallest box at which its text fits (FitBoxToText at TextAspectOf of the
+// kind), as laid out by its options (Options: the bubble's own, the zoom
+// aside) at 100 %; the tip stays. The box comes ordered (left above right).
+TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options);

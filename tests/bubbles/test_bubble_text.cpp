@@ -160,8 +160,8 @@ TEST_F(BubbleTextTest, AlignmentMovesTheInkAcrossTheTextBoxAtEveryZoom)
         double Where; // the ink's middle, as a part of the text box's width
     };
     const TCase cases[] = {
-        {"left", TTextAlign::Left, false, 0.1},      {"centre", TTextAlign::Centre, false, 0.5},
-        {"right", TTextAlign::Right, false, 0.9},    {"centre by style", TTextAlign::Centre, true, 0.5},
+        {"left", TTextAlign::Left, false, 0.1},           {"centre", TTextAlign::Centre, false, 0.5},
+        {"right", TTextAlign::Right, false, 0.9},         {"centre by style", TTextAlign::Centre, true, 0.5},
         {"right by style", TTextAlign::Right, true, 0.9}, {"left by style", TTextAlign::Left, true, 0.1},
     };
     for (const int zoom : {50, 100, 200}) {
@@ -240,7 +240,8 @@ TEST_F(BubbleTextTest, UmlautsEmojiAndRightToLeftScriptsLayOut)
         {"umlauts", "Grüße, Straße"},
         {"emoji", "Hallo \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD Welt"},
         {"hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
-        {"arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85"},
+        {"arabic",
+         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -292,7 +293,8 @@ TEST_F(BubbleTextTest, OverflowMarkIsShownOnTheScreenOnlyWhenTheTextIsCut)
     addBubble(20, 20, 200, 120, 390, 195, "x");
     const QRect body(20, 20, 180, 100);
     const QRect lowerEdge(20, 95, 180, 25);
-    const char* longText = "Ein langer Text, der in dieser kleinen Blase bei dieser Schriftgröße keinen Platz findet.";
+    const char* longText =
+        "Ein langer Text, der in dieser kleinen Blase bei dieser Schriftgröße keinen Platz findet.";
     struct TCase {
         const char* Name;
         const char* Text;
