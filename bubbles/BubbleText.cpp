@@ -58,7 +58,8 @@ TTextPlacement TextPlacementOf(const TBubbleGeometry& Geometry, const TViewOptio
 }
 
 bool DrawPlacedText(QPainter& Painter, const QRect& Shown, const QRect& Frame, const TTextPlacement& Placement,
-                    const char* Text, const QFont& Font, const QColor& Colour, TTextSpriteCache& Sprites)
+                    const char* Text, const QFont& Font, const QColor& Colour, TTextSpriteCache& Sprites,
+                    bool AskCut)
 {
     if (Text == nullptr || Text[0] == '\0')
         return false;
@@ -79,6 +80,8 @@ bool DrawPlacedText(QPainter& Painter, const QRect& Shown, const QRect& Frame, c
         return layout.Overflow;
     }
     const QRect drawn = visible.intersected(Shown);
+    if (drawn.isEmpty() && !AskCut)
+        return false;
     // Only whether it is cut when nothing of it is shown.
     const QRect asked = drawn.isEmpty() ? QRect() : visible.translated(-room.topLeft());
     const TTextSpriteCache::TLaidOut sprite = Sprites.LaidOut(Text, Font, Colour, local, asked);

@@ -29,9 +29,11 @@ TTextPlacement TextPlacementOf(const TBubbleGeometry& Geometry, const TViewOptio
 // Draws the text laid out as placed; the painter paints on the buffer that
 // holds the view's rectangle Shown, translated to view coordinates. The text
 // is cached as the rectangle Frame (that holds Shown) shows it. Returns
-// whether the text is cut (also when none of it is shown).
+// whether the text is cut: also when none of it is shown if AskCut, else
+// then false.
 bool DrawPlacedText(QPainter& Painter, const QRect& Shown, const QRect& Frame, const TTextPlacement& Placement,
-                    const char* Text, const QFont& Font, const QColor& Colour, TTextSpriteCache& Sprites);
+                    const char* Text, const QFont& Font, const QColor& Colour, TTextSpriteCache& Sprites,
+                    bool AskCut = true);
 
 // The mark of a bubble whose text does not fit: a small red triangle pointing
 // down, just above the lower edge of the body, in the middle; as large at

@@ -411,8 +411,8 @@ int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTe
     return FitFontToBox(Utf8Text, Font, Body, TextBoxOfBody(Body, Margin), Shape, Margin, Settings);
 }
 
-int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox, TTextShape Shape,
-                 qreal Margin, const TTextLayoutSettings& Settings)
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox,
+                 TTextShape Shape, qreal Margin, const TTextLayoutSettings& Settings)
 {
     const int chosen = Font.pixelSize() > 0
                            ? Font.pixelSize()

@@ -101,8 +101,8 @@ int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTe
                  const TTextLayoutSettings& Settings = {});
 // The same with the text box given (as the view derives it from the stored
 // corners, which may lie a pixel off TextBoxOfBody).
-int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox, TTextShape Shape,
-                 qreal Margin, const TTextLayoutSettings& Settings = {});
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox,
+                 TTextShape Shape, qreal Margin, const TTextLayoutSettings& Settings = {});
 
 // Everything the layout of a bubble's text reads besides the text and the
 // font: the rectangles in one frame of coordinates, the shape, the margin

@@ -201,17 +201,19 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
         const QFont font = o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom);
         const QRect frame = Frame.isEmpty() ? shown : Frame | shown;
         bool cut = false;
+        const bool askCut = o.ShowOverflow && OverflowMarkRect(g).intersects(shown);
         if (DefaultTextLayout(o)) {
             drawText(painter, shown, frame, g, bubble->Text, font, o.FontColor, *Caches.Texts);
             const TViewBox& box = g.TextBox;
-            cut = o.ShowOverflow && hasText
+            // Only where the mark would be drawn is it asked whether the text is cut.
+            cut = askCut && hasText
                 && Caches.Texts->CutInBox(bubble->Text, font, QSize(std::max(0, box.Right - box.Left),
                                                                     std::max(0, box.Bottom - box.Top)));
         } else {
             cut = DrawPlacedText(painter, shown, frame, TextPlacementOf(g, o, look.Kind), bubble->Text, font,
-                                 o.FontColor, *Caches.Texts);
+                                 o.FontColor, *Caches.Texts, askCut);
         }
-        if (cut && o.ShowOverflow)
+        if (cut && askCut)
             DrawOverflowMark(painter, g);
     }
     Caches.LastFigures.resize(index);
