@@ -391,7 +391,8 @@ private:
     TViewOptions BubbleViewOptions(TBubbleId Id) const; // the page's options with the bubble's style
     void AddTextMenu(QMenu* Menu);                      // the bubble menu's text entries
     void UpdateTextMenu(QMenu* Menu, TBubbleId Id);
-    // Change sets a value in the menu bubble's style; it gets the bubble's options.
+    // Change sets a value in the style of each of the menu's bubbles; it gets
+    // the options of the bubble the menu was opened on.
     void ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, const TViewOptions&)>& Change);
     void FitMenuBubbleToText();
     void OpenTextEditor(TBubbleId Id); // the in-place editor over the bubble

@@ -40,19 +40,6 @@ constexpr std::array<TVAlignName, 2> kVAligns{{
     {TTextVAlign::Middle, "Senkrecht mi&ttig"},
 }};
 
-Qt::Alignment alignmentOf(TTextAlign Align)
-{
-    switch (Align) {
-    case TTextAlign::Centre:
-        return Qt::AlignHCenter;
-    case TTextAlign::Right:
-        return Qt::AlignRight;
-    case TTextAlign::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 } // namespace
 
 TViewOptions TMainForm::BubbleViewOptions(TBubbleId Id) const
@@ -123,34 +110,47 @@ void TMainForm::UpdateTextMenu(QMenu* Menu, TBubbleId Id)
         else if (act->objectName() == QLatin1String("FitFontAct"))
             act->setChecked(o.FitFont);
     }
-    const char* content = FPage.Bubble(Id).Text;
-    Menu->findChild<QAction*>(QStringLiteral("FitBoxAct"))->setEnabled(content != nullptr && content[0] != '\0');
+    bool hasText = false;
+    for (const TBubbleId id : MenuBubbles()) {
+        const char* content = FPage.Bubble(id).Text;
+        hasText = hasText || (content != nullptr && content[0] != '\0');
+    }
+    Menu->findChild<QAction*>(QStringLiteral("FitBoxAct"))->setEnabled(hasText);
 }
 
 void TMainForm::ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, const TViewOptions&)>& Change)
 {
+    // The bubbles the menu acts on (those selected when its bubble is one of
+    // them, else its bubble alone), as one step. A switch turns the menu
+    // bubble's value over, whether the page or its own style gave it, and
+    // gives the others the same.
     const TOwnChange own(FOwnChanges);
     if (!FPage.Contains(FMenuBubble))
         return;
-    // A switch turns the bubble's value over, whether the page or its own
-    // style gave it.
-    TBubbleLook look = FPage.Look(FMenuBubble);
-    Change(look.Style, BubbleViewOptions(FMenuBubble));
-    if (FPage.SetLook(FMenuBubble, look))
+    const TViewOptions shown = BubbleViewOptions(FMenuBubble);
+    TStep changes;
+    for (const TBubbleId id : MenuBubbles()) {
+        TBubbleLook look = FPage.Look(id);
+        Change(look.Style, shown);
+        changes.push_back(TLookCommand{id, {}, look});
+    }
+    if (!changes.empty() && FPage.DoAll(std::move(changes)))
         PaintBox1Paint(this);
 }
 
 void TMainForm::FitMenuBubbleToText()
 {
+    // Each of the menu's bubbles that has a text, as one step.
     const TOwnChange own(FOwnChanges);
-    if (!FPage.Contains(FMenuBubble))
-        return;
-    const TBubble& bubble = FPage.Bubble(FMenuBubble);
-    if (bubble.Text == nullptr || bubble.Text[0] == '\0')
-        return;
-    const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(FMenuBubble).Kind,
-                                                 BubbleViewOptions(FMenuBubble));
-    if (FPage.SetShape(FMenuBubble, shape))
+    TStep changes;
+    for (const TBubbleId id : MenuBubbles()) {
+        const TBubble& bubble = FPage.Bubble(id);
+        if (bubble.Text == nullptr || bubble.Text[0] == '\0')
+            continue;
+        const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(id).Kind, BubbleViewOptions(id));
+        changes.push_back(TShapeCommand{id, {}, shape, false});
+    }
+    if (!changes.empty() && FPage.DoAll(std::move(changes)))
         PaintBox1Paint(this);
 }
 
@@ -188,7 +188,7 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
     if (room.height() < QFontMetrics(font).height() || room.width() < QFontMetrics(font).averageCharWidth() * 4)
         room = body;
     FTextBubble = Id;
-    FTextEditor->Open(room, bubble.Text, font, o.FontColor, alignmentOf(o.Align));
+    FTextEditor->Open(room, bubble.Text, font, o.FontColor, AlignmentOf(o.Align));
     // The bubble's own text gives way to the field.
     PaintBox1Paint(this);
 }

@@ -64,19 +64,6 @@ TPreparedText prepare(const char* utf8)
     return out;
 }
 
-Qt::Alignment alignmentOf(TTextAlign align)
-{
-    switch (align) {
-    case TTextAlign::Centre:
-        return Qt::AlignHCenter;
-    case TTextAlign::Right:
-        return Qt::AlignRight;
-    case TTextAlign::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 bool allLaidOut(const QTextLayout& layout, qsizetype length)
 {
     if (layout.lineCount() == 0)
@@ -330,7 +317,7 @@ TTextLayout LayOutText(const char* Utf8Text, const QFont& Font, const QRect& Bod
     QTextOption option;
     // The painter's own direction: each paragraph's from its first letters.
     option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setAlignment(alignmentOf(Settings.Align));
+    option.setAlignment(AlignmentOf(Settings.Align));
     option.setWrapMode(Settings.BreakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                : QTextOption::WordWrap);
     layout->setTextOption(option);
@@ -473,4 +460,17 @@ TTextLayout LayOutPlacedText(const char* Utf8Text, const QFont& Font, const TTex
     QFont sized(Font);
     sized.setPixelSize(FitFontToBox(Utf8Text, Font, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings));
     return LayOutText(Utf8Text, sized, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings);
+}
+
+Qt::Alignment AlignmentOf(TTextAlign Align)
+{
+    switch (Align) {
+    case TTextAlign::Centre:
+        return Qt::AlignHCenter;
+    case TTextAlign::Right:
+        return Qt::AlignRight;
+    case TTextAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
 }

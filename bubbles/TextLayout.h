@@ -89,6 +89,9 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
 // The aspect a kind's body fits its text at: 3:2 for the ellipse-like kinds.
 constexpr qreal kEllipseTextAspect = 1.5;
 
+// Qt's horizontal alignment for a text alignment.
+Qt::Alignment AlignmentOf(TTextAlign Align);
+
 // The inside of a kind's body, and the aspect its body fits its text at (0:
 // the text's own). A bubble without a kind of its own (Page) has the shape
 // the page's shape check box gives (RoundRect: the rounded rectangle).

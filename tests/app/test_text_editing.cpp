@@ -291,6 +291,32 @@ private slots:
         QCOMPARE(darkIn(body).X, left.X);
     }
 
+    // With several bubbles selected, a menu opened on one of them acts on all
+    // of them, each entry one step.
+    void menuActsOnEverySelectedBubble()
+    {
+        placeBubble({10, 10}, {150, 90}, {160, 190}, QStringLiteral("Eins"));
+        placeBubble({170, 10}, {310, 90}, {300, 190},
+                    QStringLiteral("Zwei, ein Text, der hier keinen Platz hat."));
+        editMode();
+        page().Select({page().IdAt(0), page().IdAt(1)});
+        const std::size_t steps = page().UndoCount();
+        rightClick({80, 50});
+        inMenu({Qt::Key_T, Qt::Key_M});
+        QCOMPARE(styleOf(0).Align, std::optional(TTextAlign::Centre));
+        QCOMPARE(styleOf(1).Align, std::optional(TTextAlign::Centre));
+        QCOMPARE(page().UndoCount(), steps + 1);
+        const TBubbleShape first = ShapeOf(bubble(0)), second = ShapeOf(bubble(1));
+        rightClick({80, 50});
+        inMenu({Qt::Key_A});
+        QVERIFY(ShapeOf(bubble(0)) != first);
+        QVERIFY(ShapeOf(bubble(1)) != second);
+        QCOMPARE(page().UndoCount(), steps + 2);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ShapeOf(bubble(0)), first);
+        QCOMPARE(ShapeOf(bubble(1)), second);
+    }
+
     // "Blase an Text anpassen": a balloon too small for its text grows around
     // its centre until the text fits (its mark goes), no larger than needed;
     // the tip stays; one step.
