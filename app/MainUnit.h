@@ -50,6 +50,7 @@ class QScrollArea;
 class QStatusBar;
 class TBitBtnXP;
 class TDynaArray;
+class TInPlaceTextEditor;
 class TPaintBox;
 class TRxSpinEdit;
 class TShape;
@@ -397,7 +398,7 @@ private:
     void FitMenuBubbleToText();
     void OpenTextEditor(TBubbleId Id); // the in-place editor over the bubble
     std::span<const TBubbleLook> LooksToCompose();
-    class TInPlaceTextEditor* FTextEditor = nullptr; // made on first use, a child of the view
+    TInPlaceTextEditor* FTextEditor = nullptr;       // made on first use, a child of the view
     TBubbleId FTextBubble = TBubbleId::None;         // the bubble whose text it edits
     std::vector<TBubbleLook> FLooksWhileEditing;
 
