@@ -29,7 +29,9 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -48,6 +50,7 @@ class QScrollArea;
 class QStatusBar;
 class TBitBtnXP;
 class TDynaArray;
+class TInPlaceTextEditor;
 class TPaintBox;
 class TRxSpinEdit;
 class TShape;
@@ -384,6 +387,20 @@ private:
     bool FAddingTail = false;                // a new tail's tip follows the pointer
     std::optional<TTailGrab> FTailGrab;      // the part of a tail the edit mode drags
     TBubbleLook FTailLookBefore;             // the dragged bubble's look when the drag began
+
+    // A bubble's text (MainUnit_Text.cpp).
+    TViewOptions BubbleViewOptions(TBubbleId Id) const; // the page's options with the bubble's style
+    void AddTextMenu(QMenu* Menu);                      // the bubble menu's text entries
+    void UpdateTextMenu(QMenu* Menu, TBubbleId Id);
+    // Change sets a value in the style of each of the menu's bubbles; it gets
+    // the options of the bubble the menu was opened on.
+    void ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, const TViewOptions&)>& Change);
+    void FitMenuBubbleToText();
+    void OpenTextEditor(TBubbleId Id); // the in-place editor over the bubble
+    std::span<const TBubbleLook> LooksToCompose();
+    TInPlaceTextEditor* FTextEditor = nullptr;       // made on first use, a child of the view
+    TBubbleId FTextBubble = TBubbleId::None;         // the bubble whose text it edits
+    std::vector<TBubbleLook> FLooksWhileEditing;
 
     bool FPlaced = false;           // placed on the screen before its first showing
     bool FActivatedOnce = false;    // the frame is known by the first activation

@@ -80,6 +80,7 @@ void TMainForm::CreateBubbleControls()
         straight->setObjectName(QStringLiteral("StraightenTailAct"));
         connect(straight, &QAction::triggered, this, [this] { StraightenMenuTail(); });
         AddStyleEntries(menu);
+        AddTextMenu(menu);
         return menu;
     });
 }
@@ -117,6 +118,7 @@ void TMainForm::ShowBubbleMenu(TBubbleId Id, int Tail, const QPoint& GlobalPos)
         ownStyle = ownStyle || !FPage.Look(id).Style.Empty();
     menu->findChild<QAction*>(QStringLiteral("PageStyleAct"))->setEnabled(ownStyle);
     menu->findChild<QAction*>(QStringLiteral("PasteStyleAct"))->setEnabled(FCopiedStyle.has_value());
+    UpdateTextMenu(menu, Id);
     menu->popup(GlobalPos);
 }
 

@@ -351,11 +351,7 @@ void TMainForm::PaintBox1DblClick(QObject*, Qt::MouseButton, Qt::KeyboardModifie
     const TGrab grab = GrabUnder(X, Y);
     if (grab.Kind == TGrabKind::None)
         return;
-    const TBubbleId id = FPage.IdAt(grab.Index);
-    FPage.Select({id});
-    const TKeptText text = AskBubbleText(id);
-    FPage.SetText(id, text);
-    PaintBox1Paint(this);
+    OpenTextEditor(FPage.IdAt(grab.Index)); // the text is edited in place
 }
 
 void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift, bool& Handled)
@@ -401,6 +397,13 @@ void TMainForm::PaintBox1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift,
         return;
     case Qt::Key_End:
         ReorderSelected(TOrderStep::Bottom);
+        Handled = true;
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        if (FPage.Selection().size() == 1)
+            OpenTextEditor(FPage.Selection().front()); // the text is edited in place
         Handled = true;
         return;
     default:

@@ -69,7 +69,10 @@ void TMainForm::PaintBox1Paint(QObject*)
 void TMainForm::ComposeView(QPainter* canvas)
 {
 
-    const TViewOptions options = CurrentViewOptions();
+    TViewOptions options = CurrentViewOptions();
+    // The edit mode marks texts that do not fit; otherwise the view is the
+    // picture as it is saved.
+    options.ShowOverflow = EditModeOn();
     const TViewSize view = ViewSizeFor(FPicture, options.Zoom);
     const auto widgetSide = [](std::int64_t side) {
         return static_cast<int>(std::clamp<std::int64_t>(side, 0, QWIDGETSIZE_MAX));
@@ -134,7 +137,7 @@ void TMainForm::ComposeView(QPainter* canvas)
     FBufferOrigin = region.topLeft();
     const QRect changed =
         FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), options, FCanvasState, FViewCaches,
-                           FPage.Looks());
+                           LooksToCompose());
 
     if (canvas != nullptr) {
         show();

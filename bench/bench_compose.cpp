@@ -5,11 +5,14 @@
 // the zoom change and a drag frame among 100,000 small bubbles, per bubble.
 // The view and the drag frames are also measured with the 100 bubbles in
 // mixed kinds, a third of them with further tails, some bent
-// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), and with every
-// second bubble in a style of its own (BM_DragFrame/styles/...); and with
-// smooth edges and a soft, 60 % opaque shadow (BM_ComposeViewSmooth,
-// BM_DragFrameSmooth/..., composeView/smooth_first: the first frame after the
-// options have changed, every cache empty).
+// (BM_ComposeView/kinds/<zoom>/100, BM_DragFrame/kinds/...), with every
+// second bubble in a style of its own (BM_DragFrame/styles/...), the drag
+// frames as the window shows them, with the marks of texts that do not fit
+// (BM_DragFrame/screen/...) and with every text centred, its lines following
+// the body's shape (BM_DragFrame/centred/...); and with smooth edges and a
+// soft, 60 % opaque shadow (BM_ComposeViewSmooth, BM_DragFrameSmooth/...,
+// composeView/smooth_first: the first frame after the options have changed,
+// every cache empty).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -273,10 +276,22 @@ struct TDragScene {
 
 // One frame while a bubble follows the pointer: the visible part of the view
 // brought up to date as the view does at every pointer move.
+// How the bubbles' texts are drawn in a drag frame.
+enum class TFrameText {
+    Plain,  // as the saved picture: no overflow marks
+    Screen, // as the window's view: marks on texts that do not fit
+    Laid,   // as the window's view, every text centred with its lines following the shape
+};
+
 void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles,
-                  bool smooth = false)
+                  TFrameText text, bool smooth = false)
 {
     TDragScene scene(picture(), zoom, kinds, styles, smooth);
+    scene.options.ShowOverflow = text != TFrameText::Plain;
+    if (text == TFrameText::Laid) {
+        scene.options.Align = TTextAlign::Centre;
+        scene.options.FollowShape = true;
+    }
     TCanvasState canvas;
     TViewCaches caches;
     TViewFrame frame;
@@ -462,7 +477,7 @@ void registerViewBenchmarks()
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
                     BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/",
-                    false)
+                    TFrameText::Plain, false)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     // Smooth with soft shadows, plain and in mixed kinds.
@@ -471,9 +486,20 @@ void registerViewBenchmarks()
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrameSmooth/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
-                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", false, true)
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", false, TFrameText::Plain, true)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+    // The window's view of the plain bubbles, with its overflow marks; and
+    // with every text centred, its lines following the shape.
+    for (const TFrameText text : {TFrameText::Screen, TFrameText::Laid})
+        for (int zoom : {25, 100, 300, 1000})
+            benchmark::RegisterBenchmark(
+                ("BM_DragFrame/" + std::string(text == TFrameText::Screen ? "screen" : "centred") + "/12mp/"
+                 + std::to_string(zoom))
+                    .c_str(),
+                BM_DragFrame, &photo, zoom, false, false, text)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
         ->Args({100, 100})
         ->Args({25, 100})

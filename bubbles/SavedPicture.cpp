@@ -10,6 +10,7 @@ QImage ComposePictureForSaving(const TDib& Picture, const TDynaArray& Bubbles, c
 {
     TViewOptions atFullSize = Options;
     atFullSize.Zoom = 100;
+    atFullSize.ShowOverflow = false; // the marks are the screen's alone
     TCanvasState canvas = Canvas;
     TViewCaches caches = Caches;
     const TViewSize size = ViewSizeFor(Picture, atFullSize.Zoom);

@@ -32,6 +32,9 @@ struct TViewOptions {
     bool Smooth = false;                 // anti-aliased edges and text
     QColor ShadowColor = Qt::black;      // its alpha is the shadow's opacity
     std::int32_t ShadowBlur = 0;         // picture pixels; 0 the hard shadow
+    // The view on the screen, not the picture as saved, copied or printed:
+    // a bubble whose text does not fit shows a mark (BubbleText.h).
+    bool ShowOverflow = false;
     // Every option takes part: a frame drawn with other options is another
     // frame.
     friend bool operator==(const TViewOptions&, const TViewOptions&) = default;

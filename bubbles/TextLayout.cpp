@@ -64,19 +64,6 @@ TPreparedText prepare(const char* utf8)
     return out;
 }
 
-Qt::Alignment alignmentOf(TTextAlign align)
-{
-    switch (align) {
-    case TTextAlign::Centre:
-        return Qt::AlignHCenter;
-    case TTextAlign::Right:
-        return Qt::AlignRight;
-    case TTextAlign::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 bool allLaidOut(const QTextLayout& layout, qsizetype length)
 {
     if (layout.lineCount() == 0)
@@ -330,7 +317,7 @@ TTextLayout LayOutText(const char* Utf8Text, const QFont& Font, const QRect& Bod
     QTextOption option;
     // The painter's own direction: each paragraph's from its first letters.
     option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setAlignment(alignmentOf(Settings.Align));
+    option.setAlignment(AlignmentOf(Settings.Align));
     option.setWrapMode(Settings.BreakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                : QTextOption::WordWrap);
     layout->setTextOption(option);
@@ -408,14 +395,19 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
 int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTextShape Shape, qreal Margin,
                  const TTextLayoutSettings& Settings)
 {
+    return FitFontToBox(Utf8Text, Font, Body, TextBoxOfBody(Body, Margin), Shape, Margin, Settings);
+}
+
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox,
+                 TTextShape Shape, qreal Margin, const TTextLayoutSettings& Settings)
+{
     const int chosen = Font.pixelSize() > 0
                            ? Font.pixelSize()
                            : std::max(1, static_cast<int>(std::lround(Font.pointSizeF() * 96 / 72)));
-    const QRect textBox = TextBoxOfBody(Body, Margin);
     const auto fits = [&](int pixels) {
         QFont sized(Font);
         sized.setPixelSize(pixels);
-        return !LayOutText(Utf8Text, sized, Body, textBox, Shape, Margin, Settings).Overflow;
+        return !LayOutText(Utf8Text, sized, Body, TextBox, Shape, Margin, Settings).Overflow;
     };
     if (fits(chosen))
         return chosen;
@@ -449,4 +441,36 @@ TTextShape TextShapeOf(TBubbleKind Kind, bool RoundRect)
 qreal TextAspectOf(TBubbleKind Kind, bool RoundRect)
 {
     return TextShapeOf(Kind, RoundRect) == TTextShape::Ellipse ? kEllipseTextAspect : 0;
+}
+
+TTextPlacement TTextPlacement::AtRoomOrigin() const
+{
+    TTextPlacement moved = *this;
+    const QPoint origin = Room().topLeft();
+    moved.Body.translate(-origin);
+    moved.TextBox.translate(-origin);
+    return moved;
+}
+
+TTextLayout LayOutPlacedText(const char* Utf8Text, const QFont& Font, const TTextPlacement& Placement)
+{
+    const TTextPlacement& p = Placement;
+    if (!p.FitFont)
+        return LayOutText(Utf8Text, Font, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings);
+    QFont sized(Font);
+    sized.setPixelSize(FitFontToBox(Utf8Text, Font, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings));
+    return LayOutText(Utf8Text, sized, p.Body, p.TextBox, p.Shape, p.Margin, p.Settings);
+}
+
+Qt::Alignment AlignmentOf(TTextAlign Align)
+{
+    switch (Align) {
+    case TTextAlign::Centre:
+        return Qt::AlignHCenter;
+    case TTextAlign::Right:
+        return Qt::AlignRight;
+    case TTextAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
 }

@@ -89,6 +89,9 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
 // The aspect a kind's body fits its text at: 3:2 for the ellipse-like kinds.
 constexpr qreal kEllipseTextAspect = 1.5;
 
+// Qt's horizontal alignment for a text alignment.
+Qt::Alignment AlignmentOf(TTextAlign Align);
+
 // The inside of a kind's body, and the aspect its body fits its text at (0:
 // the text's own). A bubble without a kind of its own (Page) has the shape
 // the page's shape check box gives (RoundRect: the rounded rectangle).
@@ -99,3 +102,30 @@ qreal TextAspectOf(TBubbleKind Kind, bool RoundRect);
 // the body (1 when even that does not fit).
 int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, TTextShape Shape, qreal Margin,
                  const TTextLayoutSettings& Settings = {});
+// The same with the text box given (as the view derives it from the stored
+// corners, which may lie a pixel off TextBoxOfBody).
+int FitFontToBox(const char* Utf8Text, const QFont& Font, const QRect& Body, const QRect& TextBox,
+                 TTextShape Shape, qreal Margin, const TTextLayoutSettings& Settings = {});
+
+// Everything the layout of a bubble's text reads besides the text and the
+// font: the rectangles in one frame of coordinates, the shape, the margin
+// (view pixels), the settings and whether the font shrinks to fit.
+struct TTextPlacement {
+    QRect Body;
+    QRect TextBox;
+    TTextShape Shape = TTextShape::Ellipse;
+    qreal Margin = 0;
+    TTextLayoutSettings Settings;
+    // The font at the largest pixel size, up to its own, at which the text
+    // fits (FitFontToBox).
+    bool FitFont = false;
+    // The rectangle the text is drawn in: the body when the lines follow
+    // its shape, else the text box.
+    QRect Room() const { return Settings.FollowShape ? Body : TextBox; }
+    // The same placement with Room()'s top-left at (0, 0).
+    TTextPlacement AtRoomOrigin() const;
+    friend bool operator==(const TTextPlacement&, const TTextPlacement&) = default;
+};
+
+// The text laid out as placed, in the font or the size it fits at.
+TTextLayout LayOutPlacedText(const char* Utf8Text, const QFont& Font, const TTextPlacement& Placement);

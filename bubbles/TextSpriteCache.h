@@ -3,6 +3,8 @@
 // one frame to the next: laying out wrapped text costs far more than copying
 // its pixels, and while a bubble follows the pointer every other text stays
 // the same.
+#include "TextLayout.h"
+
 #include <QCache>
 #include <QColor>
 #include <QFont>
@@ -30,6 +32,21 @@ public:
     // or the cache is gone.
     QImage Sprite(const QString& text, const QFont& font, const QColor& colour, QSize box, const QRect& visible);
 
+    // The text laid out as placed (LayOutPlacedText, the placement in the
+    // coordinates of its room: Room() has its top-left at (0, 0)), of which
+    // the image holds the part Visible of the room, and whether the text is
+    // cut. An empty Visible gives a null image (only whether it is cut).
+    struct TLaidOut {
+        QImage Image;
+        bool Overflow = false;
+    };
+    TLaidOut LaidOut(const char* utf8, const QFont& font, const QColor& colour, const TTextPlacement& placement,
+                     const QRect& visible);
+
+    // Whether the text, drawn as Sprite draws it into a box of that size, is
+    // cut (LayOutText with the default settings).
+    bool CutInBox(const char* utf8, const QFont& font, QSize box);
+
     int Count() const { return static_cast<int>(FSprites.count()); }
     // Every byte the cache holds, counted as it keeps them within MaxBytes:
     // each sprite's pixels, its key (the whole text with the font, colour,
@@ -38,6 +55,13 @@ public:
     qsizetype MaxBytes() const { return FSprites.maxCost(); }
 
 private:
+    struct TEntry {
+        QImage Image;
+        bool Overflow = false;
+    };
+    // Keeps the entry, counting its key and image, unless it alone is more
+    // than the cache may hold.
+    void Keep(const QString& key, const TEntry& entry);
     // Cost in bytes.
-    QCache<QString, QImage> FSprites;
+    QCache<QString, TEntry> FSprites;
 };

@@ -5,6 +5,7 @@
 #include "BubbleFont.h"
 #include "BubbleGeometry.h"
 #include "BubbleList.h"
+#include "BubbleText.h"
 #include "FigureSpanCache.h"
 #include "RasterDevice.h"
 #include "SmoothFigure.h"
@@ -212,8 +213,22 @@ void ComposeViewRegion(QImage& Buffer, QPoint Origin, const TDib& Picture, const
         ++index;
         Caches.Figures->DrawPair(Buffer, painter, figures.Shadow, figures.Body, Origin, steady);
         const QFont font = SmoothedFont(o.Font == Options.Font ? pageFont : ZoomedFont(o.Font, zoom), o.Smooth);
-        drawText(painter, shown, Frame.isEmpty() ? shown : Frame | shown, g, bubble->Text, font, o.FontColor,
-                 *Caches.Texts);
+        const QRect frame = Frame.isEmpty() ? shown : Frame | shown;
+        bool cut = false;
+        const bool askCut = o.ShowOverflow && OverflowMarkRect(g).intersects(shown);
+        if (DefaultTextLayout(o)) {
+            drawText(painter, shown, frame, g, bubble->Text, font, o.FontColor, *Caches.Texts);
+            const TViewBox& box = g.TextBox;
+            // Only where the mark would be drawn is it asked whether the text is cut.
+            cut = askCut && hasText
+                && Caches.Texts->CutInBox(bubble->Text, font, QSize(std::max(0, box.Right - box.Left),
+                                                                    std::max(0, box.Bottom - box.Top)));
+        } else {
+            cut = DrawPlacedText(painter, shown, frame, TextPlacementOf(g, o, look.Kind), bubble->Text, font,
+                                 o.FontColor, *Caches.Texts, askCut);
+        }
+        if (cut && askCut)
+            DrawOverflowMark(painter, g);
     }
     Caches.LastFigures.resize(index);
 }

@@ -65,20 +65,8 @@ int main(int argc, char** argv)
     options.Font.setPixelSize(17);
     int failed = 0;
     for (const TPictureCase& c : cases) {
-        TBubble* current = nullptr;
-        TDynaArray bubbles(sizeof(TBubble), reinterpret_cast<void**>(&current));
-        auto* bubble = static_cast<TBubble*>(bubbles.Add());
-        char* text = static_cast<char*>(std::malloc(std::strlen(c.Text) + 1));
-        std::strcpy(text, c.Text);
-        *bubble = TBubble{90, 25, 300, 145, 310, 210, text};
-        const std::vector<TBubbleLook> looks{c.Look};
-        TCanvasState canvas;
-        TViewCaches caches;
-        QImage view;
-        SizeViewBuffer(view, ViewSizeFor(picture, options.Zoom));
-        ComposeView(view, picture, bubbles, options, canvas, caches, looks);
-        std::free(text);
-        if (!view.save(folder.filePath(QString::fromLatin1(c.File)))) {
+        if (!WriteBubblePicture(picture, options, TBubble{90, 25, 300, 145, 310, 210, nullptr}, c.Text, c.Look,
+                                folder.filePath(QString::fromLatin1(c.File)))) {
             std::fprintf(stderr, "cannot write %s\n", c.File);
             ++failed;
         }

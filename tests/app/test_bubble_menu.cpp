@@ -103,7 +103,8 @@ private slots:
         QCOMPARE(texts, (QStringList{QStringLiteral("&Form"), QStringLiteral("Weiteren &Pfeil hinzufügen"),
                                      QStringLiteral("Pfeil &entfernen"), QStringLiteral("Pfeil &gerade"), QString(),
                                      QStringLiteral("Stil der Seite &übernehmen"), QStringLiteral("Stil &kopieren"),
-                                     QStringLiteral("Stil e&infügen")}));
+                                     QStringLiteral("Stil e&infügen"), QString(),
+                                     QStringLiteral("&Text"), QStringLiteral("Blase an Text &anpassen")}));
         // On the body: nothing to remove or straighten.
         QVERIFY(!menu->actions()[2]->isEnabled());
         QVERIFY(!menu->actions()[3]->isEnabled());

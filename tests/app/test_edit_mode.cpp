@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -205,13 +206,15 @@ void TestEditMode::wholeSession()
     const QRect firstLine(50, 44, 60, 11);
     const QImage eins = part(shown, firstLine);
 
-    // Edit its text by a double-click.
+    // Edit its text in place by a double-click, confirmed with Ctrl+Enter.
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, inWindow(60, 45));
     {
-        QString memo;
-        ModalAnswer reply(typeText(QStringLiteral("Ganz neuer Text hier"), &memo));
-        QTest::mouseDClick(window(), Qt::LeftButton, {}, inWindow(60, 45));
-        QVERIFY(reply.Seen());
-        QCOMPARE(memo, QStringLiteral("Eins"));
+        auto* field = MainForm->PaintBox1->findChild<QTextEdit*>(QStringLiteral("InPlaceTextEdit"));
+        QVERIFY(field != nullptr && field->isVisible());
+        QCOMPARE(field->toPlainText(), QStringLiteral("Eins"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ganz neuer Text hier"));
+        QTest::keyClick(window(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!field->isVisible());
     }
     QCOMPARE(text(0), QByteArray("Ganz neuer Text hier"));
     QCOMPARE(shape(0), (TBubbleShape{30, 30, 130, 90, 10, 10})); // the double-click moved nothing

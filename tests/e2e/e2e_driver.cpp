@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -394,6 +395,62 @@ void stepBubbleMenu(XDesk& desk, ProgramUnderTest& app, const TExpectedBubble& b
     XDesk::Pause(200);
 }
 
+// The bubble's menu on the bubble of step 2 (black 320 × 200 picture, 100 %,
+// its short text at the left of its text box): "Text" > "Mitte" moves the
+// text's dark pixels to the middle of the text box; Ctrl+Z takes them back.
+// Leaves the bubble and the mode as it found them.
+void stepCentreText(XDesk& desk, ProgramUnderTest& app, const TExpectedBubble& bubble)
+{
+    step(QStringLiteral("2d"), QStringLiteral("the bubble's menu: \"Text\" > \"Mitte\" centres its text; Ctrl+Z "
+                                              "takes it back"));
+    const QSize size(320, 200);
+    const QRect box(QPoint(bubble.TextLeft(), bubble.TextTop()),
+                    QPoint(bubble.TextRight() - 1, bubble.TextBottom() - 1));
+    const double middle = (box.left() + box.right()) / 2.0;
+    const auto shows = [&](bool centred) {
+        return [&app, &size, box, middle, centred](const QImage& s) {
+            const QImage view = app.ViewPixels(s, size);
+            int count = 0;
+            double sum = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (IsInk(pixelAt(view, {x, y}))) {
+                        ++count;
+                        sum += x;
+                    }
+            if (count < 20)
+                return QStringList{QStringLiteral("view: only %1 dark pixels in the text box").arg(count)};
+            const double mean = sum / count;
+            const bool ok = centred ? std::abs(mean - middle) <= box.width() * 0.06
+                                    : mean < middle - box.width() * 0.15;
+            if (ok)
+                return QStringList{};
+            return QStringList{QStringLiteral("view: the text's dark pixels lie around x = %1, the text box's "
+                                              "middle is %2; expected %3")
+                                   .arg(mean)
+                                   .arg(middle)
+                                   .arg(centred ? QStringLiteral("the middle") : QStringLiteral("the left part"))};
+        };
+    };
+
+    desk.Focus(app.MainWindow());
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+    app.PollScreen(QStringLiteral("the text at the left"), 5000, shows(false));
+    desk.MoveTo(app.View(bubble.Centre()));
+    XDesk::Pause(50);
+    desk.RightClick();
+    XDesk::Pause(300);
+    desk.Key(QStringLiteral("t"));
+    XDesk::Pause(200);
+    desk.Key(QStringLiteral("m"));
+    app.PollScreen(QStringLiteral("the text centred"), 5000, shows(true));
+    desk.Key(QStringLiteral("ctrl+z"));
+    app.PollScreen(QStringLiteral("the centring undone"), 5000, shows(false));
+    desk.Key(QStringLiteral("ctrl+e"));
+    XDesk::Pause(200);
+}
+
 void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString& work)
 {
     ProgramUnderTest app(desk, shots);
@@ -423,6 +480,7 @@ void runTest(XDesk& desk, ShotLog& shots, const QString& program, const QString&
 
         stepEditDragUndoRedo(desk, app, first);
         stepBubbleMenu(desk, app, first);
+        stepCentreText(desk, app, first);
 
         step(3, QStringLiteral("zoom 200 shows picture and bubble twice as large"));
         app.SetZoom(200);
