@@ -497,7 +497,7 @@ void registerViewBenchmarks()
                 ("BM_DragFrame/" + std::string(text == TFrameText::Screen ? "screen" : "centred") + "/12mp/"
                  + std::to_string(zoom))
                     .c_str(),
-                BM_DragFrame, &photo, zoom, false, false, text)
+                BM_DragFrame, &photo, zoom, false, false, text, false)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
