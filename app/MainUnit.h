@@ -341,6 +341,7 @@ private:
     void SetMenuBubblesStyle(const std::optional<TBubbleStyle>& Style);
     std::vector<TBubbleId> MenuBubbles() const;
     std::optional<TBubbleStyle> FPageStyle;   // the page's values while the controls show a selection
+    TViewOptions FPageText;                   // the text layout of the controls' options (no control shows it)
     std::optional<TBubbleStyle> FCopiedStyle; // "Stil kopieren"
 
     // Copies of bubbles (MainUnit_Copies.cpp).

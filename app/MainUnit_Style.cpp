@@ -55,6 +55,7 @@ void TMainForm::ShowOptionsInControls(const TViewOptions& Options)
         Shape2->SetBrushColor(Options.Outline);
     Font = Options.Font;
     FontColor = Options.FontColor;
+    FPageText = Options;
     ShowDrawingOptions(Options);
 }
 

@@ -36,6 +36,11 @@ TViewOptions TMainForm::ControlOptions() const
     options.Font = Font;
     options.FontColor = FontColor;
     ReadDrawingOptions(options);
+    // The page's text layout has no control; it comes with a project.
+    options.Align = FPageText.Align;
+    options.VAlign = FPageText.VAlign;
+    options.FollowShape = FPageText.FollowShape;
+    options.FitFont = FPageText.FitFont;
     return options;
 }
 

@@ -11,6 +11,8 @@
 #include "BubbleClipboard.h"
 #include "BubbleList.h"
 #include "ModalAnswer.h"
+#include "ProjectFile.h"
+#include "TProject.h"
 #include "TRxSpinEdit.h"
 #include "TViewOptions.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -389,6 +392,33 @@ private slots:
         data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!data->hasFormat(BubblesMimeType()));
         QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), QSize(300, 200));
+    }
+
+    // A project's page options without controls (the text layout) stay the
+    // page's: the window opens them and saves them again.
+    void pageTextLayoutComesWithTheProject()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("seite.plauderwolke"));
+        TProject project;
+        project.Options = MainForm->CurrentViewOptions();
+        project.Options.Align = TTextAlign::Right;
+        project.Options.FollowShape = true;
+        TDib picture = newdib(100, 80, 24, nullptr, 0);
+        QString reason;
+        QVERIFY(WriteProjectFile(file, picture, project, &reason, nullptr));
+        deldib(picture);
+        MainForm->OpenPictureFile(file);
+        QCOMPARE(MainForm->CurrentViewOptions().Align, TTextAlign::Right);
+        QVERIFY(MainForm->CurrentViewOptions().FollowShape);
+        // Selecting a bubble and letting it go keeps them.
+        placeBubble({10, 10}, {60, 50}, {70, 70}, QStringLiteral("x"));
+        editMode();
+        click({30, 30});
+        QCOMPARE(page().Selection().size(), std::size_t(1));
+        click({95, 75});
+        QCOMPARE(MainForm->CurrentViewOptions().Align, TTextAlign::Right);
+        QVERIFY(MainForm->CurrentViewOptions().FollowShape);
     }
 
     // A corner handle of one of several selected bubbles resizes that bubble
