@@ -230,7 +230,7 @@ private:
     std::int32_t FAnchorX = 0;       // view point where the drag began
     std::int32_t FAnchorY = 0;
     QImage FBuffer;                  // the part of the view last composed
-    QPoint FBufferOrigin;            // the view pixel of FBuffer's top-left pixel
+    QPoint FBufferOrigin;            // the view pixel (device pixels) of FBuffer's top-left pixel
 
     // The window's own handlers redraw as each of them says; while one runs
     // (FOwnChanges > 0), a change of the page does not redraw by itself.

@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 
 #include "Bildkern.h"
+#include "DeviceView.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
@@ -120,10 +121,24 @@ void TMainForm::ComposeView(QPainter* canvas)
     if (resized)
         return;
 
-    // The buffer onto the part of the view that the paint event asks for.
-    const auto show = [this, canvas] {
-        const QRect asked = PaintBox1->PaintRect() & QRect(FBufferOrigin, FBuffer.size());
-        canvas->drawImage(asked.topLeft(), FBuffer, asked.translated(-FBufferOrigin));
+    // The view is composed at the screen's device pixels, at the zoom times
+    // their ratio to the logical ones; the buffer holds device pixels.
+    const qreal ratio = PaintBox1->devicePixelRatioF();
+    TViewOptions composed = options;
+    composed.Zoom = DeviceZoom(options.Zoom, ratio);
+    const TViewSize deviceSize = ViewSizeFor(FPicture, composed.Zoom);
+    const QRect deviceView(0, 0, widgetSide(deviceSize.Width), widgetSide(deviceSize.Height));
+
+    // The buffer onto the part of the view that the paint event asks for,
+    // one device pixel of it onto one of the screen.
+    const auto show = [this, canvas, ratio, &deviceView] {
+        // At a zoom rounded for a fractional ratio the view may fall short of
+        // the widget by a few device pixels; they show the background.
+        if (!deviceView.contains(DeviceRect(PaintBox1->rect(), ratio)))
+            canvas->fillRect(PaintBox1->PaintRect(), PaintBox1->palette().window());
+        const QRect asked = DeviceRect(PaintBox1->PaintRect(), ratio) & QRect(FBufferOrigin, FBuffer.size());
+        canvas->drawImage(QRectF(QPointF(asked.topLeft()) / ratio, QSizeF(asked.size()) / ratio), FBuffer,
+                          QRectF(asked.translated(-FBufferOrigin)));
     };
     // A direct call has just composed this state: its repaint only shows it.
     if (canvas != nullptr && FBufferShown) {
@@ -139,9 +154,11 @@ void TMainForm::ComposeView(QPainter* canvas)
     QRect region = VisibleViewRect();
     if (canvas != nullptr)
         region &= PaintBox1->PaintRect();
+    if (ratio != 1.0) // at ratio 1 the logical pixels are the device pixels
+        region = DeviceRect(region, ratio) & deviceView;
     FBufferOrigin = region.topLeft();
     const QRect changed =
-        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), options, FCanvasState, FViewCaches,
+        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), composed, FCanvasState, FViewCaches,
                            LooksToCompose());
 
     if (canvas != nullptr) {
@@ -152,7 +169,7 @@ void TMainForm::ComposeView(QPainter* canvas)
         const bool handles = EditModeOn() || FHandlesShown;
         FHandlesShown = EditModeOn();
         FBufferShown = true;
-        PaintBox1->repaint(handles ? VisibleViewRect() : changed);
+        PaintBox1->repaint(handles ? VisibleViewRect() : LogicalRect(changed, ratio));
         FBufferShown = false;
     }
 }

@@ -1,0 +1,170 @@
+// The view on a screen with two device pixels to the logical pixel (run at
+// QT_SCALE_FACTOR=2): it is composed at device pixels, so that outlines and
+// text use the screen's resolution and a zoom of 50 % shows one picture
+// pixel per device pixel, while the widget, its size and the mouse stay in
+// logical pixels and place bubbles at the same picture points as at ratio 1.
+#include "AppTestMain.h"
+#include "Bildkern.h"
+#include "DialogAnswers.h"
+#include "MainFormTestSupport.h"
+#include "MainUnit.h"
+#include "TBubble.h"
+#include "TPaintBox.h"
+#include "TShape.h"
+
+#include <QPixmap>
+#include <QTest>
+
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+// A 24-bit picture whose pixel (x, y from the top) has the colour Of, in
+// place of the current one.
+void usePicture(int width, int height, const std::function<QColor(int, int)>& of)
+{
+    const TDib dib = newdib(width, height, 24, nullptr, 0);
+    for (int top = 0; top < height; ++top) {
+        std::uint8_t* row = dib.Bits + static_cast<std::ptrdiff_t>(height - 1 - top) * dib.RowBytes;
+        for (int x = 0; x < width; ++x) {
+            const QColor c = of(x, top);
+            row[3 * x] = static_cast<std::uint8_t>(c.blue());
+            row[3 * x + 1] = static_cast<std::uint8_t>(c.green());
+            row[3 * x + 2] = static_cast<std::uint8_t>(c.red());
+        }
+    }
+    MainForm->Page().Open(dib, {});
+}
+
+// Neighbouring pixels never alike, never black or white.
+QColor patternAt(int x, int y)
+{
+    return QColor(20 + (x * 37) % 200, 20 + (y * 53) % 200, 20 + ((x + y) * 11) % 200);
+}
+
+QColor checkerAt(int x, int y)
+{
+    return (x + y) % 2 == 0 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The view's pixels as the screen gets them: two device pixels to the
+// logical pixel on either side.
+QImage devicePixels()
+{
+    const QImage shot = MainForm->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    [&] {
+        QCOMPARE(shot.devicePixelRatio(), 2.0);
+        QCOMPARE(shot.size(), MainForm->PaintBox1->size() * 2);
+    }();
+    return shot;
+}
+
+// The device block of logical pixel (x, y): its four colours.
+struct Block {
+    QRgb c[4];
+    bool uniform() const { return c[0] == c[1] && c[0] == c[2] && c[0] == c[3]; }
+};
+Block blockAt(const QImage& shot, int x, int y)
+{
+    return {{shot.pixel(2 * x, 2 * y), shot.pixel(2 * x + 1, 2 * y), shot.pixel(2 * x, 2 * y + 1),
+             shot.pixel(2 * x + 1, 2 * y + 1)}};
+}
+
+const TBubble& bubble(int i)
+{
+    return static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[i];
+}
+
+} // namespace
+
+class TestViewDevicePixels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        showMainFormWithView();
+        QCOMPARE(MainForm->PaintBox1->devicePixelRatioF(), 2.0);
+    }
+    void cleanup() { application()->DestroyForms(); }
+
+    void outlinesUseDevicePixelsAndThePictureIsDoubledAt100();
+    void halfZoomShowsOnePicturePixelPerDevicePixel();
+    void bubblesTakeThePicturePointsOfTheLogicalPointer_data();
+    void bubblesTakeThePicturePointsOfTheLogicalPointer();
+};
+
+void TestViewDevicePixels::outlinesUseDevicePixelsAndThePictureIsDoubledAt100()
+{
+    usePicture(320, 200, patternAt);
+    placeBubble(QPoint(40, 60), QPoint(160, 140), QPoint(200, 175), QStringLiteral("Hallo Welt"));
+    QCOMPARE(count(), 1);
+    const QImage shot = devicePixels();
+
+    // Away from the bubble, each picture pixel fills its 2 x 2 device block.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 230; x < 320; ++x) {
+            const Block b = blockAt(shot, x, y);
+            QVERIFY2(b.uniform(), qPrintable(QStringLiteral("block %1, %2").arg(x).arg(y)));
+            QCOMPARE(QColor(b.c[0]), patternAt(x, y));
+        }
+
+    // Along the outline, many blocks hold the outline colour beside another
+    // one: the outline steps at device pixels, not at logical ones.
+    const QRgb outline = MainForm->Shape2->BrushColor().rgb();
+    int split = 0;
+    int onOutline = 0;
+    for (int y = 50; y < 150; ++y)
+        for (int x = 30; x < 170; ++x) {
+            const Block b = blockAt(shot, x, y);
+            const int outlined = (b.c[0] == outline) + (b.c[1] == outline) + (b.c[2] == outline) + (b.c[3] == outline);
+            onOutline += outlined > 0;
+            split += outlined > 0 && outlined < 4;
+        }
+    QVERIFY2(onOutline > 200, qPrintable(QString::number(onOutline)));
+    QVERIFY2(split > 40, qPrintable(QStringLiteral("%1 of %2 blocks").arg(split).arg(onOutline)));
+}
+
+void TestViewDevicePixels::halfZoomShowsOnePicturePixelPerDevicePixel()
+{
+    usePicture(320, 200, checkerAt);
+    typeZoom(50);
+    QTRY_COMPARE(MainForm->PaintBox1->size(), QSize(160, 100));
+    const QImage shot = devicePixels();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (QColor(shot.pixel(x, y)) != checkerAt(x, y))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1, %2").arg(x).arg(y)));
+        }
+}
+
+void TestViewDevicePixels::bubblesTakeThePicturePointsOfTheLogicalPointer_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("50 %") << 50;
+    QTest::newRow("70 %") << 70;
+}
+
+void TestViewDevicePixels::bubblesTakeThePicturePointsOfTheLogicalPointer()
+{
+    QFETCH(int, zoom);
+    usePicture(320, 200, patternAt);
+    if (zoom != 100) {
+        typeZoom(zoom);
+        QTRY_COMPARE(MainForm->PaintBox1->width(), 320 * zoom / 100);
+    }
+    const QPoint from(21, 13), to(71, 47), tip(93, 61); // within the view at 50 %
+    placeBubble(from, to, tip, QStringLiteral("Hallo"));
+    QCOMPARE(count(), 1);
+    // The zoom rule at the zoom in percent on the logical pointer position,
+    // as at ratio 1: view point × 100 / zoom, truncated.
+    const TBubble& b = bubble(0);
+    QCOMPARE(QPoint(b.Left, b.Top), QPoint(21 * 100 / zoom, 13 * 100 / zoom));
+    QCOMPARE(QPoint(b.Right, b.Bottom), QPoint(71 * 100 / zoom, 47 * 100 / zoom));
+    QCOMPARE(QPoint(b.TipX, b.TipY), QPoint(93 * 100 / zoom, 61 * 100 / zoom));
+}
+
+PLAUDERWOLKE_APP_TEST_MAIN(TestViewDevicePixels)
+#include "test_view_device_pixels.moc"
