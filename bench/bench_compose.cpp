@@ -12,7 +12,9 @@
 // the body's shape (BM_DragFrame/centred/...); and with smooth edges and a
 // soft, 60 % opaque shadow (BM_ComposeViewSmooth, BM_DragFrameSmooth/...,
 // composeView/smooth_first: the first frame after the options have changed,
-// every cache empty).
+// every cache empty). On a screen with two device pixels to the logical
+// pixel the view composes the same part at device pixels: a 2560 x 1800
+// frame at twice the zoom (BM_DragFrame/dpr2/..., beside BM_ViewMemcpy/dpr2).
 //
 //   bench_compose --variant=best --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -23,6 +25,7 @@
 #include "TBubble.h"
 #include "TBubbleLook.h"
 #include "TDynaArray.h"
+#include "DeviceView.h"
 #include "ViewComposer.h"
 #include "ViewFrame.h"
 #include "VariantArgument.h"
@@ -216,13 +219,16 @@ struct TDragScene {
     TDynaArray bubbles{sizeof(TBubble), reinterpret_cast<void**>(&current)};
     const TDib& picture;
     int zoom;
-    QRect region;      // the visible part of the view, in view pixels
+    QRect region;      // the visible part of the view, in view (device) pixels
     QPoint anchor;     // where the drag began, in view pixels
     TViewOptions options;
     std::vector<TBubbleLook> looks; // the 100 bubbles' (empty: all plain); the dragged one plain
 
-    TDragScene(const TDib& picture_, int zoom_, bool kinds = false, bool styles = false, bool smooth = false)
-        : picture(picture_), zoom(zoom_)
+    // At a device pixel ratio above 1 the visible part and the zoom are
+    // those of the device pixels.
+    TDragScene(const TDib& picture_, int zoom_, bool kinds = false, bool styles = false, bool smooth = false,
+               int ratio = 1)
+        : picture(picture_), zoom(DeviceZoom(zoom_, ratio))
     {
         if (kinds)
             looks = mixedLooks(100);
@@ -246,9 +252,11 @@ struct TDragScene {
         // Scrolled to the middle of the picture.
         const TViewSize view = ViewSizeFor(picture, zoom);
         const QRect whole(0, 0, static_cast<int>(view.Width), static_cast<int>(view.Height));
-        region = QRect(static_cast<int>(std::max<std::int64_t>((view.Width - kFrameWidth) / 2, 0)),
-                       static_cast<int>(std::max<std::int64_t>((view.Height - kFrameHeight) / 2, 0)), kFrameWidth,
-                       kFrameHeight)
+        const int frameWidth = kFrameWidth * ratio;
+        const int frameHeight = kFrameHeight * ratio;
+        region = QRect(static_cast<int>(std::max<std::int64_t>((view.Width - frameWidth) / 2, 0)),
+                       static_cast<int>(std::max<std::int64_t>((view.Height - frameHeight) / 2, 0)), frameWidth,
+                       frameHeight)
                      .intersected(whole);
         anchor = region.topLeft() + QPoint(region.width() / 4, region.height() / 4);
     }
@@ -284,9 +292,9 @@ enum class TFrameText {
 };
 
 void BM_DragFrame(benchmark::State& state, const TDib& (*picture)(), int zoom, bool kinds, bool styles,
-                  TFrameText text, bool smooth = false)
+                  TFrameText text, bool smooth = false, int ratio = 1)
 {
-    TDragScene scene(picture(), zoom, kinds, styles, smooth);
+    TDragScene scene(picture(), zoom, kinds, styles, smooth, ratio);
     scene.options.ShowOverflow = text != TFrameText::Plain;
     if (text == TFrameText::Laid) {
         scene.options.Align = TTextAlign::Centre;
@@ -458,9 +466,9 @@ void BM_CrowdDragFrame(benchmark::State& state)
 
 // A plain copy of the visible frame's bytes, between buffers made as the
 // view makes its buffer.
-void BM_ViewMemcpy(benchmark::State& state)
+void BM_ViewMemcpy(benchmark::State& state, int ratio)
 {
-    copyFrames(state, kFrameWidth, kFrameHeight);
+    copyFrames(state, kFrameWidth * ratio, kFrameHeight * ratio);
 }
 
 void registerViewBenchmarks()
@@ -500,12 +508,23 @@ void registerViewBenchmarks()
                 BM_DragFrame, &photo, zoom, false, false, text, false)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+    // The plain bubbles at device pixel ratio 2.
+    for (const TPicture& p : {TPicture{"12mp", &photo}, TPicture{"48mp", &photo48}})
+        for (int zoom : {25, 100, 300, 1000})
+            benchmark::RegisterBenchmark(
+                ("BM_DragFrame/dpr2/" + std::string(p.name) + "/" + std::to_string(zoom)).c_str(), BM_DragFrame,
+                p.picture, zoom, false, false, TFrameText::Plain, false, 2)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ComposeView/kinds", [](benchmark::State& state) { composeView(state, true); })
         ->Args({100, 100})
         ->Args({25, 100})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_ViewMemcpy", BM_ViewMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ViewMemcpy", BM_ViewMemcpy, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ViewMemcpy/dpr2", BM_ViewMemcpy, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ZoomChange/48mp", BM_ZoomChange, &photo48)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -15,7 +15,9 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -118,7 +120,7 @@ void TestViewDevicePixels::outlinesUseDevicePixelsAndThePictureIsDoubledAt100()
     for (int y = 50; y < 150; ++y)
         for (int x = 30; x < 170; ++x) {
             const Block b = blockAt(shot, x, y);
-            const int outlined = (b.c[0] == outline) + (b.c[1] == outline) + (b.c[2] == outline) + (b.c[3] == outline);
+            const int outlined = static_cast<int>(std::count(std::begin(b.c), std::end(b.c), outline));
             onOutline += outlined > 0;
             split += outlined > 0 && outlined < 4;
         }
