@@ -16,9 +16,9 @@ TEST(DeviceView, ZoomTimesTheRatioRoundedToAWholePercent)
         double Ratio;
         std::int32_t Expected;
     };
-    for (const Case& c : {Case{100, 1.0, 100}, Case{37, 1.0, 37}, Case{100, 2.0, 200}, Case{50, 2.0, 100},
-                          Case{1000, 3.0, 3000}, Case{100, 1.5, 150}, Case{33, 1.5, 50}, Case{37, 1.25, 46},
-                          Case{10, 1.75, 18}}) {
+    for (const Case& c :
+         {Case{100, 1.0, 100}, Case{37, 1.0, 37}, Case{100, 2.0, 200}, Case{50, 2.0, 100}, Case{1000, 3.0, 3000},
+          Case{100, 1.5, 150}, Case{33, 1.5, 50}, Case{37, 1.25, 46}, Case{10, 1.75, 18}}) {
         EXPECT_EQ(DeviceZoom(c.Zoom, c.Ratio), c.Expected) << c.Zoom << " at " << c.Ratio;
     }
 }
@@ -27,11 +27,11 @@ struct RectCase {
     const char* Name;
     QRect Logical;
     double Ratio;
-    QRect Device;  // the device pixels that Logical covers
-    QRect Back;    // the logical pixels that cover Device
+    QRect Device; // the device pixels that Logical covers
+    QRect Back;   // the logical pixels that cover Device
 };
 
-class DeviceRectTable : public testing::TestWithParam<RectCase> {};
+class DeviceRectTable : public testing::TestWithParam<RectCase> { };
 
 TEST_P(DeviceRectTable, MapsOutwards)
 {
@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"Ratio2Doubles", QRect(3, 7, 11, 5), 2.0, QRect(6, 14, 22, 10), QRect(3, 7, 11, 5)},
         RectCase{"Ratio2Negative", QRect(-3, -1, 2, 1), 2.0, QRect(-6, -2, 4, 2), QRect(-3, -1, 2, 1)},
         // 1 × 1.5 = 1.5 and (1 + 3) × 1.5 = 6: device pixels 1 to 5.
-        RectCase{"Ratio1Point5WidensToWholePixels", QRect(1, 2, 3, 1), 1.5, QRect(1, 3, 5, 2),
-                 QRect(0, 2, 4, 2)},
+        RectCase{"Ratio1Point5WidensToWholePixels", QRect(1, 2, 3, 1), 1.5, QRect(1, 3, 5, 2), QRect(0, 2, 4, 2)},
         // 10 × 1.1 is 11.000000000000002 in floating point: still pixel 11.
         RectCase{"InexactProductsTakenAsExact", QRect(10, 10, 10, 10), 1.1, QRect(11, 11, 11, 11),
                  QRect(10, 10, 10, 10)},
