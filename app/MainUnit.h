@@ -407,6 +407,7 @@ private:
     bool FActivatedOnce = false;    // the frame is known by the first activation
     std::vector<QMetaObject::Connection> FConnections; // controls to handlers
     TCanvasState FCanvasState;  // what the buffer's canvas carries between frames
+    TCanvasState FDeviceCanvasState; // the same, while the view is composed at device pixels
     TViewCaches FViewCaches;    // texts and figures cached from frame to frame
     TViewFrame FViewFrame;      // what the last frame drew into FBuffer
     bool FHandlesShown = false; // the last direct redraw showed the edit mode's handles

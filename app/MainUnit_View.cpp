@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 
 #include "Bildkern.h"
+#include "BubbleGeometry.h"
 #include "DeviceView.h"
 #include "TDynaArray.h"
 #include "TPaintBox.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstddef>
 
 TViewOptions TMainForm::ControlOptions() const
 {
@@ -157,9 +159,15 @@ void TMainForm::ComposeView(QPainter* canvas)
     if (ratio != 1.0) // at ratio 1 the logical pixels are the device pixels
         region = DeviceRect(region, ratio) & deviceView;
     FBufferOrigin = region.topLeft();
+    // The canvas state stays the one composing at logical pixels leaves,
+    // which saving and hit testing go on from; device pixels carry their own.
     const QRect changed =
-        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), composed, FCanvasState, FViewCaches,
-                           LooksToCompose());
+        FViewFrame.Compose(FBuffer, region, FPicture, BubblesToCompose(), composed,
+                           ratio != 1.0 ? FDeviceCanvasState : FCanvasState, FViewCaches, LooksToCompose());
+    if (ratio != 1.0 && !FBuffer.isNull()) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(FPage.Bubbles().Count); ++i)
+            FCanvasState.PenWidth = TViewFrame::BubblePen(LookOf(FPage.Looks(), i), FCanvasState.PenWidth, options);
+    }
 
     if (canvas != nullptr) {
         show();

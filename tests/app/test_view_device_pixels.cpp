@@ -12,6 +12,9 @@
 #include "TPaintBox.h"
 #include "TShape.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QTest>
 
@@ -94,6 +97,7 @@ private slots:
     void outlinesUseDevicePixelsAndThePictureIsDoubledAt100();
     void halfZoomShowsOnePicturePixelPerDevicePixel();
     void bubblesTakeThePicturePointsOfTheLogicalPointer_data();
+    void savedPictureGoesOnFromTheLogicalPen();
     void bubblesTakeThePicturePointsOfTheLogicalPointer();
 };
 
@@ -166,6 +170,45 @@ void TestViewDevicePixels::bubblesTakeThePicturePointsOfTheLogicalPointer()
     QCOMPARE(QPoint(b.Left, b.Top), QPoint(21 * 100 / zoom, 13 * 100 / zoom));
     QCOMPARE(QPoint(b.Right, b.Bottom), QPoint(71 * 100 / zoom, 47 * 100 / zoom));
     QCOMPARE(QPoint(b.TipX, b.TipY), QPoint(93 * 100 / zoom, 61 * 100 / zoom));
+}
+
+void TestViewDevicePixels::savedPictureGoesOnFromTheLogicalPen()
+{
+    // A bubble with a negative width goes on with the pen of the bubble
+    // drawn before it, also from one frame to the next and into the saved
+    // picture. The saved picture is at 100 %: it goes on with the pen of the
+    // view as logical pixels give it, not the view's doubled device pen.
+    usePicture(320, 200, [](int, int) { return QColor(Qt::gray); });
+    if (MainForm->SchattenCheck->isChecked())
+        QTest::mouseClick(MainForm->SchattenCheck, Qt::LeftButton);
+    const auto typeWidth = [](TRxSpinEdit* edit, int value) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::number(value));
+    };
+    const auto copied = [] {
+        activateMainWindow();
+        MainForm->ZoomEd->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(MainForm->ZoomEd->hasFocus());
+        MainForm->ZoomEd->selectAll();
+        QTest::keyClick(MainForm->ZoomEd, Qt::Key_C, Qt::ControlModifier);
+    };
+    typeWidth(MainForm->PenW, 3);
+    placeBubble(QPoint(40, 60), QPoint(160, 140), QPoint(200, 175), QStringLiteral("Hallo"));
+    copied();
+    const QImage withPen3 = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(withPen3.size(), QSize(320, 200));
+
+    // 3 becomes -3 in one key (typing a new number would pass through 0).
+    MainForm->PenW->setFocus();
+    QTest::keyClick(MainForm->PenW, Qt::Key_Home);
+    QTest::keyClicks(MainForm->PenW, QStringLiteral("-"));
+    QCOMPARE(MainForm->PenW->Value(), -3);
+    QVERIFY(!devicePixels().isNull()); // the view composed with the width
+    copied();
+    const QImage goingOn = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(goingOn == withPen3);
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestViewDevicePixels)
