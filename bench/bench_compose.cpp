@@ -485,7 +485,7 @@ void registerViewBenchmarks()
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrame/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
                     BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", std::string(set) == "styles/",
-                    TFrameText::Plain, false)
+                    TFrameText::Plain, false, 1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     // Smooth with soft shadows, plain and in mixed kinds.
@@ -494,7 +494,8 @@ void registerViewBenchmarks()
             for (int zoom : {25, 100, 300, 1000})
                 benchmark::RegisterBenchmark(
                     ("BM_DragFrameSmooth/" + std::string(set) + p.name + "/" + std::to_string(zoom)).c_str(),
-                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", false, TFrameText::Plain, true)
+                    BM_DragFrame, p.picture, zoom, std::string(set) == "kinds/", false, TFrameText::Plain, true,
+                    1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     // The window's view of the plain bubbles, with its overflow marks; and
@@ -505,7 +506,7 @@ void registerViewBenchmarks()
                 ("BM_DragFrame/" + std::string(text == TFrameText::Screen ? "screen" : "centred") + "/12mp/"
                  + std::to_string(zoom))
                     .c_str(),
-                BM_DragFrame, &photo, zoom, false, false, text, false)
+                BM_DragFrame, &photo, zoom, false, false, text, false, 1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     // The plain bubbles at device pixel ratio 2.
