@@ -4,89 +4,57 @@
 
 namespace {
 
-template <typename T>
-void take(T& Value, const std::optional<T>& Given)
+// Calls Field with each value of a style and the option it stands for: the
+// one list of what a style can give.
+template <typename F>
+void eachValue(F&& Field)
 {
-    if (Given)
-        Value = *Given;
-}
-
-template <typename T>
-void over(std::optional<T>& Value, const std::optional<T>& Given)
-{
-    if (Given)
-        Value = Given;
+    Field(&TBubbleStyle::Fill, &TViewOptions::Fill);
+    Field(&TBubbleStyle::Outline, &TViewOptions::Outline);
+    Field(&TBubbleStyle::PenW, &TViewOptions::PenW);
+    Field(&TBubbleStyle::Pfeil, &TViewOptions::Pfeil);
+    Field(&TBubbleStyle::Rand, &TViewOptions::Rand);
+    Field(&TBubbleStyle::Shadow, &TViewOptions::Shadow);
+    Field(&TBubbleStyle::Schatten, &TViewOptions::Schatten);
+    Field(&TBubbleStyle::RoundRect, &TViewOptions::RoundRect);
+    Field(&TBubbleStyle::Font, &TViewOptions::Font);
+    Field(&TBubbleStyle::FontColor, &TViewOptions::FontColor);
+    Field(&TBubbleStyle::Align, &TViewOptions::Align);
+    Field(&TBubbleStyle::VAlign, &TViewOptions::VAlign);
+    Field(&TBubbleStyle::FollowShape, &TViewOptions::FollowShape);
+    Field(&TBubbleStyle::FitFont, &TViewOptions::FitFont);
+    Field(&TBubbleStyle::Smooth, &TViewOptions::Smooth);
+    Field(&TBubbleStyle::ShadowColor, &TViewOptions::ShadowColor);
+    Field(&TBubbleStyle::ShadowBlur, &TViewOptions::ShadowBlur);
 }
 
 } // namespace
 
 TBubbleStyle MergedStyle(const TBubbleStyle& Under, const TBubbleStyle& Over)
 {
-    TBubbleStyle s = Under;
-    over(s.Fill, Over.Fill);
-    over(s.Outline, Over.Outline);
-    over(s.PenW, Over.PenW);
-    over(s.Pfeil, Over.Pfeil);
-    over(s.Rand, Over.Rand);
-    over(s.Shadow, Over.Shadow);
-    over(s.Schatten, Over.Schatten);
-    over(s.RoundRect, Over.RoundRect);
-    over(s.Font, Over.Font);
-    over(s.FontColor, Over.FontColor);
-    over(s.Align, Over.Align);
-    over(s.VAlign, Over.VAlign);
-    over(s.FollowShape, Over.FollowShape);
-    over(s.FitFont, Over.FitFont);
-    over(s.Smooth, Over.Smooth);
-    over(s.ShadowColor, Over.ShadowColor);
-    over(s.ShadowBlur, Over.ShadowBlur);
-    return s;
+    TBubbleStyle merged = Under;
+    eachValue([&](auto value, auto) {
+        if (Over.*value)
+            merged.*value = Over.*value;
+    });
+    return merged;
 }
 
 TViewOptions StyledOptions(const TViewOptions& Page, const TBubbleStyle& Style)
 {
-    TViewOptions o = Page;
-    take(o.Fill, Style.Fill);
-    take(o.Outline, Style.Outline);
-    take(o.PenW, Style.PenW);
-    take(o.Pfeil, Style.Pfeil);
-    take(o.Rand, Style.Rand);
-    take(o.Shadow, Style.Shadow);
-    take(o.Schatten, Style.Schatten);
-    take(o.RoundRect, Style.RoundRect);
-    take(o.Font, Style.Font);
-    take(o.FontColor, Style.FontColor);
-    take(o.Align, Style.Align);
-    take(o.VAlign, Style.VAlign);
-    take(o.FollowShape, Style.FollowShape);
-    take(o.FitFont, Style.FitFont);
-    take(o.Smooth, Style.Smooth);
-    take(o.ShadowColor, Style.ShadowColor);
-    take(o.ShadowBlur, Style.ShadowBlur);
-    return o;
+    TViewOptions styled = Page;
+    eachValue([&](auto value, auto option) {
+        if (Style.*value)
+            styled.*option = *(Style.*value);
+    });
+    return styled;
 }
 
-TBubbleStyle StyleOfOptions(const TViewOptions& o)
+TBubbleStyle StyleOfOptions(const TViewOptions& Options)
 {
-    TBubbleStyle s;
-    s.Fill = o.Fill;
-    s.Outline = o.Outline;
-    s.PenW = o.PenW;
-    s.Pfeil = o.Pfeil;
-    s.Rand = o.Rand;
-    s.Shadow = o.Shadow;
-    s.Schatten = o.Schatten;
-    s.RoundRect = o.RoundRect;
-    s.Font = o.Font;
-    s.FontColor = o.FontColor;
-    s.Align = o.Align;
-    s.VAlign = o.VAlign;
-    s.FollowShape = o.FollowShape;
-    s.FitFont = o.FitFont;
-    s.Smooth = o.Smooth;
-    s.ShadowColor = o.ShadowColor;
-    s.ShadowBlur = o.ShadowBlur;
-    return s;
+    TBubbleStyle style;
+    eachValue([&](auto value, auto option) { style.*value = Options.*option; });
+    return style;
 }
 
 const TViewOptions& BubbleOptions(const TViewOptions& Page, std::span<const TBubbleLook> Looks, std::size_t Index,
