@@ -408,6 +408,10 @@ void TMainForm::FormCloseQuery(QObject*, bool& CanClose)
 
 void TMainForm::ZoomEdChange(QObject* Sender)
 {
+    // A text edited in place is kept before the view takes another zoom: the
+    // field was laid out at the old one.
+    if (Sender == ZoomEd)
+        ConfirmTextEditor();
     // With bubbles selected the option edits give them their values.
     if (Sender != ZoomEd && ControlsShowSelection()) {
         TBubbleStyle given;

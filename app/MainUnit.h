@@ -398,6 +398,7 @@ private:
     void ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, const TViewOptions&)>& Change);
     void FitMenuBubbleToText();
     void OpenTextEditor(TBubbleId Id); // the in-place editor over the bubble
+    void ConfirmTextEditor();          // keeps the text of an open in-place editor
     std::span<const TBubbleLook> LooksToCompose();
     TInPlaceTextEditor* FTextEditor = nullptr;       // made on first use, a child of the view
     TBubbleId FTextBubble = TBubbleId::None;         // the bubble whose text it edits

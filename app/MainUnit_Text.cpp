@@ -193,6 +193,12 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
     PaintBox1Paint(this);
 }
 
+void TMainForm::ConfirmTextEditor()
+{
+    if (FTextEditor != nullptr && FTextEditor->IsOpen())
+        FTextEditor->Confirm();
+}
+
 std::span<const TBubbleLook> TMainForm::LooksToCompose()
 {
     const int index = FPage.IndexOf(FTextBubble);

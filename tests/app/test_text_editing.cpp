@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTextEdit>
 
 namespace {
@@ -199,6 +200,27 @@ private slots:
         QVERIFY(editing());
         click({290, 30});
         QVERIFY(!editing());
+        QCOMPARE(page().UndoCount(), steps + 1);
+    }
+
+    // A new zoom keeps the text being edited (the field was laid out at the
+    // old zoom), as one step, whether from Ctrl+wheel or the zoom field.
+    void zoomChangeConfirms()
+    {
+        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
+        editMode();
+        const std::size_t steps = page().UndoCount();
+        click({120, 80});
+        key(Qt::Key_F2);
+        QVERIFY(editing());
+        type(QStringLiteral("Neu"));
+        const QPointF at(250, 170); // on the view, away from the field
+        QWheelEvent wheel(at, MainForm->PaintBox1->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(MainForm->PaintBox1, &wheel);
+        QCOMPARE(MainForm->ZoomEd->Value(), 110);
+        QVERIFY(!editing());
+        QCOMPARE(text(0), QByteArray("Neu")); // the field opens with its text selected
         QCOMPARE(page().UndoCount(), steps + 1);
     }
 
