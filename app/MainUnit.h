@@ -340,6 +340,9 @@ private:
     // The menu's bubbles get the style as theirs (none: the page's).
     void SetMenuBubblesStyle(const std::optional<TBubbleStyle>& Style);
     std::vector<TBubbleId> MenuBubbles() const;
+    // Each bubble's look as Change makes it, all as one step; false when
+    // nothing was applied.
+    bool ChangeLooks(const std::vector<TBubbleId>& Ids, const std::function<void(TBubbleLook&)>& Change);
     std::optional<TBubbleStyle> FPageStyle;   // the page's values while the controls show a selection
     TViewOptions FPageText;                   // the text layout of the controls' options (no control shows it)
     std::optional<TBubbleStyle> FCopiedStyle; // "Stil kopieren"

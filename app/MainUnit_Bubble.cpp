@@ -162,13 +162,7 @@ void TMainForm::AddStyleEntries(QMenu* Menu)
 void TMainForm::SetMenuBubbleKind(TBubbleKind Kind)
 {
     const TOwnChange own(FOwnChanges);
-    TStep changes;
-    for (const TBubbleId id : MenuBubbles()) {
-        TBubbleLook look = FPage.Look(id);
-        look.Kind = Kind;
-        changes.push_back(TLookCommand{id, {}, look});
-    }
-    if (!changes.empty() && FPage.DoAll(std::move(changes)))
+    if (ChangeLooks(MenuBubbles(), [Kind](TBubbleLook& look) { look.Kind = Kind; }))
         PaintBox1Paint(this);
 }
 

@@ -86,15 +86,20 @@ bool TMainForm::GiveSelectionStyle(const TBubbleStyle& Given)
     if (!FPageStyle)
         return false;
     const TOwnChange own(FOwnChanges);
-    TStep changes;
-    for (const TBubbleId id : FPage.Selection()) {
-        TBubbleLook look = FPage.Look(id);
-        look.Style = MergedStyle(look.Style, Given);
-        changes.push_back(TLookCommand{id, {}, look});
-    }
-    FPage.DoAll(std::move(changes));
+    ChangeLooks(FPage.Selection(), [&](TBubbleLook& look) { look.Style = MergedStyle(look.Style, Given); });
     PaintBox1Paint(this);
     return true;
+}
+
+bool TMainForm::ChangeLooks(const std::vector<TBubbleId>& Ids, const std::function<void(TBubbleLook&)>& Change)
+{
+    TStep changes;
+    for (const TBubbleId id : Ids) {
+        TBubbleLook look = FPage.Look(id);
+        Change(look);
+        changes.push_back(TLookCommand{id, {}, look});
+    }
+    return !changes.empty() && FPage.DoAll(std::move(changes));
 }
 
 void TMainForm::SetMenuBubblesStyle(const std::optional<TBubbleStyle>& Style)
@@ -102,13 +107,7 @@ void TMainForm::SetMenuBubblesStyle(const std::optional<TBubbleStyle>& Style)
     // The bubbles the menu acts on: those selected when its bubble is one
     // of them, else its bubble alone. No style: each takes the page's.
     const TOwnChange own(FOwnChanges);
-    TStep changes;
-    for (const TBubbleId id : MenuBubbles()) {
-        TBubbleLook look = FPage.Look(id);
-        look.Style = Style.value_or(TBubbleStyle{});
-        changes.push_back(TLookCommand{id, {}, look});
-    }
-    if (!changes.empty() && FPage.DoAll(std::move(changes)))
+    if (ChangeLooks(MenuBubbles(), [&](TBubbleLook& look) { look.Style = Style.value_or(TBubbleStyle{}); }))
         PaintBox1Paint(this);
 }
 

@@ -128,13 +128,7 @@ void TMainForm::ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, co
     if (!FPage.Contains(FMenuBubble))
         return;
     const TViewOptions shown = BubbleViewOptions(FMenuBubble);
-    TStep changes;
-    for (const TBubbleId id : MenuBubbles()) {
-        TBubbleLook look = FPage.Look(id);
-        Change(look.Style, shown);
-        changes.push_back(TLookCommand{id, {}, look});
-    }
-    if (!changes.empty() && FPage.DoAll(std::move(changes)))
+    if (ChangeLooks(MenuBubbles(), [&](TBubbleLook& look) { Change(look.Style, shown); }))
         PaintBox1Paint(this);
 }
 
