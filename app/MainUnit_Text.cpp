@@ -128,7 +128,13 @@ void TMainForm::ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, co
     if (!FPage.Contains(FMenuBubble))
         return;
     const TViewOptions shown = BubbleViewOptions(FMenuBubble);
-    if (ChangeLooks(MenuBubbles(), [&](TBubbleLook& look) { Change(look.Style, shown); }))
+    TStep changes;
+    for (const TBubbleId id : MenuBubbles()) {
+        TBubbleLook look = FPage.Look(id);
+        Change(look.Style, shown);
+        changes.push_back(TLookCommand{id, {}, look});
+    }
+    if (!changes.empty() && FPage.DoAll(std::move(changes)))
         PaintBox1Paint(this);
 }
 
