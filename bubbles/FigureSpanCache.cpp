@@ -1,10 +1,12 @@
 #include "FigureSpanCache.h"
 
+#include "LayerOver.h"
 #include "SmoothFigure.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <cstdlib>
 
@@ -39,6 +41,18 @@ QImage drawnAlone(const TBubbleFigure& own, const TFigureBounds& bounds)
     painter.setRenderHint(QPainter::Antialiasing, false);
     DrawBubbleFigure(painter, own);
     return image;
+}
+
+// Whether a figure of these bounds is drawn through a layer or its runs.
+bool fits(const TFigureBounds& b)
+{
+    return b.Width() * b.Height() <= kLargestFigure && std::max(std::abs(b.Left), std::abs(b.Top)) < (1 << 24);
+}
+
+QRect rectOf(const TFigureBounds& b)
+{
+    return QRect(static_cast<int>(b.Left), static_cast<int>(b.Top), static_cast<int>(b.Width()),
+                 static_cast<int>(b.Height()));
 }
 
 } // namespace
@@ -129,7 +143,7 @@ int TFigureSpanCache::LayerCount() const
 {
     int count = 0;
     for (const TBubbleFigure& key : FFigures.keys())
-        count += FFigures.object(key)->Layer.isNull() ? 0 : 1;
+        count += FFigures.object(key)->Layer.isNull() && FFigures.object(key)->Coverage.isNull() ? 0 : 1;
     return count;
 }
 
@@ -170,51 +184,84 @@ QImage TFigureSpanCache::cachedLayer(const TBubbleFigure& Own) const
 
 void TFigureSpanCache::keepLayer(const TBubbleFigure& Own, const QImage& Layer)
 {
-    FFigures.insert(Own, new TEntry{{}, Layer}, Layer.sizeInBytes() + kEntryBytes);
+    FFigures.insert(Own, new TEntry{{}, Layer, {}}, Layer.sizeInBytes() + kEntryBytes);
+}
+
+QImage TFigureSpanCache::cachedCoverage(const TBubbleFigure& Own) const
+{
+    const TEntry* entry = FFigures.object(Own);
+    return entry != nullptr ? entry->Coverage : QImage();
+}
+
+void TFigureSpanCache::keepCoverage(const TBubbleFigure& Own, const QImage& Coverage)
+{
+    FFigures.insert(Own, new TEntry{{}, {}, Coverage}, Coverage.sizeInBytes() + kEntryBytes);
+}
+
+bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Shadow,
+                                      const TBubbleFigure& Body, QPoint Origin, bool Cache)
+{
+    const TFigureBounds shadowBounds = BubbleFigureBounds(Shadow);
+    const TFigureBounds bodyBounds = BubbleFigureBounds(Body);
+    if (!fits(shadowBounds) || !fits(bodyBounds))
+        return false;
+    const QRect buffer(Origin, Buffer.size());
+    const QRect bodyRect = rectOf(bodyBounds);
+    if (!(rectOf(shadowBounds).intersects(buffer) || bodyRect.intersects(buffer)))
+        return true; // nothing of either reaches the buffer
+    const TBubbleFigure shadowOwn = FigureAtCorner(Shadow, shadowBounds);
+    const TBubbleFigure bodyOwn = FigureAtCorner(Body, bodyBounds);
+    QImage bodyLayer = cachedLayer(bodyOwn);
+    if (bodyLayer.isNull()) {
+        bodyLayer = FigureSprite(bodyOwn, QRect(QPoint(0, 0), bodyRect.size()));
+        if (bodyLayer.isNull())
+            return false;
+        if (Cache)
+            keepLayer(bodyOwn, bodyLayer);
+    }
+    QImage coverage = cachedCoverage(shadowOwn);
+    if (coverage.isNull()) {
+        coverage = ShadowCoverage(Shadow, bodyLayer);
+        if (coverage.isNull())
+            return false;
+        if (Cache)
+            keepCoverage(shadowOwn, coverage);
+    }
+    const QPoint coverageAt(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top));
+    const std::array<QRgb, 256> shades = ShadowShades(Shadow);
+    if (Buffer.format() == QImage::Format_RGB32 && !Painter.hasClipping()) {
+        LayShadowBeneath(Buffer, Origin, coverage, coverageAt, shades, bodyLayer, bodyRect.topLeft());
+        const QRect drawn = bodyRect & buffer;
+        if (!drawn.isEmpty())
+            Painter.drawImage(drawn.topLeft(), bodyLayer, drawn.translated(-bodyRect.topLeft()));
+        return true;
+    }
+    // Any other buffer: the shadow's layer made from its coverage, and both
+    // drawn by the painter.
+    QImage shadowLayer(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shadowLayer.isNull())
+        return false;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* from = coverage.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(shadowLayer.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x)
+            to[x] = shades[from[x]];
+    }
+    for (const auto& [at, layer] : {std::pair(coverageAt, shadowLayer), std::pair(bodyRect.topLeft(), bodyLayer)}) {
+        const QRect rect(at, layer.size());
+        const QRect drawn = rect & buffer;
+        if (!drawn.isEmpty())
+            Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));
+    }
+    return true;
 }
 
 void TFigureSpanCache::DrawPair(QImage& Buffer, QPainter& Painter, const std::optional<TBubbleFigure>& Shadow,
                                 const TBubbleFigure& Body, QPoint Origin, bool Cache)
 {
-    const auto fits = [](const TFigureBounds& b) {
-        return b.Width() * b.Height() <= kLargestFigure && std::max(std::abs(b.Left), std::abs(b.Top)) < (1 << 24);
-    };
-    if (Shadow && Shadow->Opacity > 0 && SharesCoverage(*Shadow, Body)) {
-        const TFigureBounds shadowBounds = BubbleFigureBounds(*Shadow);
-        const TFigureBounds bodyBounds = BubbleFigureBounds(Body);
-        const TBubbleFigure shadowOwn = FigureAtCorner(*Shadow, shadowBounds);
-        const auto reaches = [&](const TFigureBounds& b) {
-            return b.Right > Origin.x() && b.Bottom > Origin.y()
-                   && b.Left < static_cast<std::int64_t>(Origin.x()) + Buffer.width()
-                   && b.Top < static_cast<std::int64_t>(Origin.y()) + Buffer.height();
-        };
-        if (fits(shadowBounds) && fits(bodyBounds) && (reaches(shadowBounds) || reaches(bodyBounds))
-            && cachedLayer(shadowOwn).isNull()) {
-            const TBubbleFigure bodyOwn = FigureAtCorner(Body, bodyBounds);
-            const QRect bodyRect(static_cast<int>(bodyBounds.Left), static_cast<int>(bodyBounds.Top),
-                                 static_cast<int>(bodyBounds.Width()), static_cast<int>(bodyBounds.Height()));
-            QImage bodyLayer = cachedLayer(bodyOwn);
-            if (bodyLayer.isNull())
-                bodyLayer = FigureSprite(bodyOwn, QRect(QPoint(0, 0), bodyRect.size()));
-            const QImage shadowLayer = bodyLayer.isNull() ? QImage() : CoverageLayer(*Shadow, bodyLayer);
-            if (!shadowLayer.isNull()) {
-                if (Cache) {
-                    keepLayer(shadowOwn, shadowLayer);
-                    keepLayer(bodyOwn, bodyLayer);
-                }
-                const QRect buffer(Origin, Buffer.size());
-                const QRect shadowRect(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top),
-                                       shadowLayer.width(), shadowLayer.height());
-                for (const auto& [rect, layer] :
-                     {std::pair(shadowRect, shadowLayer), std::pair(bodyRect, bodyLayer)}) {
-                    const QRect drawn = rect & buffer;
-                    if (!drawn.isEmpty())
-                        Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));
-                }
-                return;
-            }
-        }
-    }
+    if (Shadow && Shadow->Opacity > 0 && SharesCoverage(*Shadow, Body)
+        && drawSharedPair(Buffer, Painter, *Shadow, Body, Origin, Cache))
+        return;
     if (Shadow)
         Draw(Buffer, Painter, *Shadow, Origin, Cache);
     Draw(Buffer, Painter, Body, Origin, Cache);

@@ -1,6 +1,7 @@
 #include "ShadowBlur.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -14,24 +15,60 @@ struct TDivider {
     std::uint64_t Factor;
 };
 
-// One box pass along a line of `count` values: each becomes the rounded mean
-// of the 2r + 1 values round it in `from`, values beyond the line 0.
-void boxLine(const std::uint8_t* from, std::uint8_t* to, std::int32_t count, std::int32_t r)
+// One box pass along a line whose values outside [0, count) are 0: the
+// rounded mean of the 2r + 1 values round each position in [outLo, outHi)
+// goes to `to` (to[0] for outLo). `from` holds the values of [fromLo,
+// fromHi), which takes in every position of the line within r of those.
+void boxPart(const std::uint8_t* from, std::int32_t fromLo, std::int32_t fromHi, std::uint8_t* to,
+             std::int32_t outLo, std::int32_t outHi, std::int32_t r)
 {
     const std::uint32_t width = 2 * static_cast<std::uint32_t>(r) + 1;
     const std::uint32_t half = width / 2;
     const TDivider divide(width);
-    // The sum over i - r .. i + r; before i = 0 it holds 0 .. r - 1.
+    const auto value = [&](std::int32_t j) -> std::uint32_t {
+        return j >= fromLo && j < fromHi ? from[j - fromLo] : 0u;
+    };
+    // The sum over i - r .. i + r, from i = outLo on.
     std::uint32_t sum = 0;
-    for (std::int32_t i = 0; i < std::min(r, count); ++i)
-        sum += from[i];
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (i + r < count)
-            sum += from[i + r];
-        to[i] = divide(sum + half);
-        if (i - r >= 0)
-            sum -= from[i - r];
+    for (std::int32_t j = outLo - r; j < outLo + r; ++j)
+        sum += value(j);
+    // Where both ends of the box lie within `from`, without asking.
+    const std::int32_t safeLo = std::max(outLo, fromLo + r), safeHi = std::min(outHi, fromHi - r);
+    std::int32_t i = outLo;
+    for (; i < std::min(safeLo, outHi); ++i) {
+        sum += value(i + r);
+        to[i - outLo] = divide(sum + half);
+        sum -= value(i - r);
     }
+    for (; i < safeHi; ++i) {
+        sum += from[i + r - fromLo];
+        to[i - outLo] = divide(sum + half);
+        sum -= from[i - r - fromLo];
+    }
+    for (; i < outHi; ++i) {
+        sum += value(i + r);
+        to[i - outLo] = divide(sum + half);
+        sum -= value(i - r);
+    }
+}
+
+// The end of the run of equal values that starts at `from`: eight values
+// are compared at a time while they are all the same.
+std::int32_t runEnd(const std::uint8_t* line, std::int32_t from, std::int32_t count)
+{
+    const std::uint8_t value = line[from];
+    const std::uint64_t eight = 0x0101010101010101ull * value;
+    std::int32_t end = from + 1;
+    while (end + 8 <= count) {
+        std::uint64_t next;
+        std::memcpy(&next, line + end, sizeof next);
+        if (next != eight)
+            break;
+        end += 8;
+    }
+    while (end < count && line[end] == value)
+        ++end;
+    return end;
 }
 
 // The three passes along one line, from `in` into `out` (both `count`
@@ -50,22 +87,27 @@ void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count,
     const auto work = [&](std::int32_t to) {
         if (from < 0)
             return;
-        const std::int32_t lo = std::max(from - reach, 0), hi = std::min(to + reach, count);
+        // Each pass works out only what the passes after it read: the
+        // stretch widened by their radii together.
+        std::int32_t rest = reach;
+        std::int32_t lo = std::max(from - rest, 0), hi = std::min(to + rest, count);
         window.assign(in + lo, in + hi);
-        spare.resize(window.size());
         for (const std::int32_t r : radii) {
             if (r == 0)
                 continue;
-            boxLine(window.data(), spare.data(), hi - lo, r);
+            rest -= r;
+            const std::int32_t outLo = std::max(from - rest, 0), outHi = std::min(to + rest, count);
+            spare.resize(static_cast<std::size_t>(outHi - outLo));
+            boxPart(window.data(), lo, hi, spare.data(), outLo, outHi, r);
             window.swap(spare);
+            lo = outLo;
+            hi = outHi;
         }
         std::copy(window.begin() + (from - lo), window.begin() + (to - lo), out + from);
         from = -1;
     };
     for (std::int32_t i = 0; i < count;) {
-        std::int32_t end = i + 1;
-        while (end < count && in[end] == in[i])
-            ++end;
+        const std::int32_t end = runEnd(in, i, count);
         // A run's middle keeps its value when the run reaches `reach` beyond
         // it both ways (the line's ends count as 0, so a run of 0 there does).
         const std::int32_t keepFrom = i == 0 && in[i] == 0 ? 0 : i + reach;
@@ -122,6 +164,10 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
     for (std::int32_t y = 0; y < Height; ++y) {
         const std::uint8_t* in = Bits + y * Stride;
         std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
+        if (Step == 1) {
+            std::copy(in, in + Width, out);
+            continue;
+        }
         for (std::int32_t x = 0; x < Width; ++x)
             out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
     }
@@ -141,6 +187,10 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
     for (std::int32_t y = 0; y < Height; ++y) {
         const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
         std::uint8_t* out = Bits + y * Stride;
+        if (Step == 1) {
+            std::copy(in, in + Width, out);
+            continue;
+        }
         for (std::int32_t x = 0; x < Width; ++x)
             out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
     }

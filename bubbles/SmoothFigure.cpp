@@ -1,6 +1,7 @@
 #include "SmoothFigure.h"
 
 #include "BubbleOutline.h"
+#include "OutlineStroke.h"
 #include "ShadowBlur.h"
 
 #include <QPainter>
@@ -23,9 +24,22 @@ constexpr std::int64_t kLargestLayer = std::int64_t(64) * 1024 * 1024;
 // relative to their bounds).
 constexpr std::int64_t kFarthestFigure = std::int64_t(1) << 30;
 
-// The figure's outline path filled and stroked once, anti-aliased. A pen of
-// odd width has its middle on pixel centres, as the sharp drawing sets the
-// pixels right of and below a line; an even one on pixel edges.
+// A pen of odd width has its middle on pixel centres, as the sharp drawing
+// sets the pixels right of and below a line; an even one on pixel edges.
+qreal penShift(const TBubbleFigure& f)
+{
+    return std::max(f.PenWidth, 1) % 2 == 1 ? 0.5 : 0.0;
+}
+
+// Whether the outline is drawn by its distance (StrokeOutline): every solid
+// outline whose corners are round. A rectangle's square corners and dashes
+// are left to the painter's stroke.
+bool strokesByDistance(const TBubbleFigure& f)
+{
+    return f.Shape != TBodyShape::Rect && f.Dashed == 0;
+}
+
+// The figure's outline path filled and stroked once, anti-aliased.
 void drawSmooth(QPainter& painter, const TBubbleFigure& f)
 {
     const QPainterPath area = FigureOutlinePath(f);
@@ -36,7 +50,7 @@ void drawSmooth(QPainter& painter, const TBubbleFigure& f)
         outline.setCapStyle(Qt::FlatCap);
         outline.setDashPattern(FigureDashPattern());
     }
-    const qreal shift = width % 2 == 1 ? 0.5 : 0.0;
+    const qreal shift = penShift(f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(shift, shift);
@@ -44,6 +58,22 @@ void drawSmooth(QPainter& painter, const TBubbleFigure& f)
     painter.setBrush(QColor::fromRgba(f.Brush));
     painter.drawPath(area);
     painter.restore();
+}
+
+// The same into an image of its own, the figure's (0, 0) at pixel At: the
+// inside filled by the painter, the outline drawn by its distance.
+void drawSmoothLayer(QImage& image, QPoint at, const TBubbleFigure& f)
+{
+    const qreal shift = penShift(f);
+    const QPainterPath area = FigureOutlinePath(f).translated(at.x() + shift, at.y() + shift);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(f.Brush));
+        painter.drawPath(area);
+    }
+    StrokeOutline(image, area, std::max(f.PenWidth, 1), f.Pen);
 }
 
 // The figure's own drawing, opaque and sharp or smooth, without blur.
@@ -70,15 +100,22 @@ bool isNear(const TFigureBounds& bounds)
 // The byte of a premultiplied ARGB32 pixel that holds its alpha.
 constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
+// The shades of a colour at each level of coverage, faded.
+std::array<std::uint32_t, 256> shadesOf(QRgb colour, int opacity)
+{
+    std::array<std::uint32_t, 256> shades;
+    for (int a = 0; a < 256; ++a)
+        shades[static_cast<std::size_t>(a)] = qPremultiply(
+            qRgba(qRed(colour), qGreen(colour), qBlue(colour), (a * opacity + 127) / 255));
+    return shades;
+}
+
 // A figure of one colour, blurred: its coverage (the alpha) alone is
 // blurred, then every pixel made that colour at its coverage, faded.
 void blurOneColour(QImage& image, QRgb colour, int opacity, int radius)
 {
     BlurChannel(image.bits() + kAlphaByte, image.width(), image.height(), image.bytesPerLine(), 4, radius);
-    std::array<std::uint32_t, 256> shades;
-    for (int a = 0; a < 256; ++a)
-        shades[static_cast<std::size_t>(a)] = qPremultiply(
-            qRgba(qRed(colour), qGreen(colour), qBlue(colour), (a * opacity + 127) / 255));
+    const std::array<std::uint32_t, 256> shades = shadesOf(colour, opacity);
     const int width = image.width(), height = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -136,11 +173,20 @@ QImage FigureSprite(const TBubbleFigure& f, const QRect& Area)
     if (image.isNull())
         return image;
     image.fill(0);
+    const TFigureBounds bounds = BubbleFigureBounds(f);
+    if (f.Smooth != 0 && strokesByDistance(f) && isNear(bounds)) {
+        TBubbleFigure plain = FigureAtCorner(f, bounds);
+        plain.Opacity = 255;
+        plain.Blur = 0;
+        const QPoint at(static_cast<int>(bounds.Left - Area.left()), static_cast<int>(bounds.Top - Area.top()));
+        drawSmoothLayer(image, at, plain);
+        finishLayer(image, f);
+        return image;
+    }
     {
         QPainter painter(&image);
         // Drawn with its corners relative to its bounds, so that every part
         // of a figure is drawn from the same numbers wherever it lies.
-        const TFigureBounds bounds = BubbleFigureBounds(f);
         if (isNear(bounds)) {
             painter.translate(qreal(bounds.Left - Area.left()), qreal(bounds.Top - Area.top()));
             drawFigure(painter, FigureAtCorner(f, bounds));
@@ -166,24 +212,51 @@ bool SharesCoverage(const TBubbleFigure& Figure, const TBubbleFigure& Other)
     return same == Other;
 }
 
-QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other)
+QImage ShadowCoverage(const TBubbleFigure& Figure, const QImage& Other)
 {
     const int margin = std::max(Figure.Blur, 0);
-    QImage image(Other.width() + 2 * margin, Other.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    QImage plane(Other.width() + 2 * margin, Other.height() + 2 * margin, QImage::Format_Alpha8);
+    if (plane.isNull())
+        return plane;
+    const int width = Other.width(), height = Other.height();
+    uchar* bits = plane.bits();
+    const qsizetype stride = plane.bytesPerLine();
+    for (int y = 0; y < plane.height(); ++y) {
+        std::uint8_t* to = bits + y * stride;
+        if (y < margin || y >= margin + height) {
+            std::fill(to, to + plane.width(), std::uint8_t(0));
+            continue;
+        }
+        const auto* from = reinterpret_cast<const QRgb*>(Other.constScanLine(y - margin));
+        std::fill(to, to + margin, std::uint8_t(0));
+        for (int x = 0; x < width; ++x)
+            to[margin + x] = static_cast<std::uint8_t>(qAlpha(from[x]));
+        std::fill(to + margin + width, to + plane.width(), std::uint8_t(0));
+    }
+    BlurChannel(bits, plane.width(), plane.height(), stride, 1, margin);
+    return plane;
+}
+
+std::array<QRgb, 256> ShadowShades(const TBubbleFigure& Figure)
+{
+    return shadesOf(Figure.Pen, std::clamp(Figure.Opacity, 0, 255));
+}
+
+QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other)
+{
+    const QImage plane = ShadowCoverage(Figure, Other);
+    if (plane.isNull())
+        return QImage();
+    QImage image(plane.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(0);
-    const QRgb opaque = 0xFF000000u;
-    const int width = Other.width(), height = Other.height();
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = 0; y < height; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(Other.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(bits + (y + margin) * stride) + margin;
-        for (int x = 0; x < width; ++x)
-            to[x] = from[x] & opaque;
+    const std::array<QRgb, 256> shades = ShadowShades(Figure);
+    for (int y = 0; y < plane.height(); ++y) {
+        const std::uint8_t* from = plane.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < plane.width(); ++x)
+            to[x] = shades[from[x]];
     }
-    finishLayer(image, Figure);
     return image;
 }
 

@@ -15,6 +15,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRgb>
+
+#include <array>
 #include <QRect>
 
 class QPainter;
@@ -33,9 +36,19 @@ QImage FigureSprite(const TBubbleFigure& Figure, const QRect& Area);
 // Figure's layer can be made from Other's (CoverageLayer) without drawing it.
 bool SharesCoverage(const TBubbleFigure& Figure, const TBubbleFigure& Other);
 
-// The layer of Figure made from the layer of a figure it shares its coverage
-// with (same corner, as FigureSprite made it of that figure's bounds): the
-// same pixels as FigureSprite gives for Figure's bounds.
+// The blurred coverage of Figure (a shadow) made from the layer of a figure
+// it shares its coverage with (same corner, as FigureSprite made it of that
+// figure's bounds): one byte per pixel (Format_Alpha8), Figure's blur wide
+// round Other's pixels. Laid on in ShadowShades, it gives the pixels
+// FigureSprite gives for Figure's bounds.
+QImage ShadowCoverage(const TBubbleFigure& Figure, const QImage& Other);
+
+// The premultiplied colour of each coverage level of a figure of one colour
+// (a shadow), faded by its opacity.
+std::array<QRgb, 256> ShadowShades(const TBubbleFigure& Figure);
+
+// The layer of Figure made from the layer of a figure it shares its
+// coverage with: ShadowCoverage in ShadowShades, premultiplied ARGB32.
 QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other);
 
 // Draws the figure's layer with the painter: the part of it that the painter
