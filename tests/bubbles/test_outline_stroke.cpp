@@ -1,0 +1,113 @@
+// The outline drawn by its distance against the painter's own stroke of the
+// same path with a round-joined pen: the same pixels within the edge's half
+// pixel, the same ink in all.
+#include "OutlineStroke.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct TStrokeCase {
+    const char* Name;
+    QPainterPath (*Path)();
+    qreal Width;
+};
+
+QPainterPath circle()
+{
+    QPainterPath p;
+    p.addEllipse(QRectF(20.5, 20.5, 150, 100));
+    return p;
+}
+
+// A balloon's outline: an ellipse joined with a narrow tail (sharp tip,
+// concave corners where it meets the ellipse).
+QPainterPath balloon()
+{
+    QPainterPath tail;
+    tail.addPolygon(QPolygonF({QPointF(80, 70), QPointF(175, 175), QPointF(110, 70)}));
+    tail.closeSubpath();
+    return circle().united(tail);
+}
+
+const TStrokeCase kCases[] = {
+    {"circle_1", &circle, 1},    {"circle_3", &circle, 3},    {"circle_12", &circle, 12},
+    {"balloon_1", &balloon, 1},  {"balloon_3", &balloon, 3},  {"balloon_12", &balloon, 12},
+};
+
+class OutlineStroke : public ::testing::TestWithParam<TStrokeCase> {};
+
+TEST_P(OutlineStroke, MatchesThePaintersRoundJoinedStroke)
+{
+    const TStrokeCase& c = GetParam();
+    QImage ours(200, 200, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(0);
+    QImage painted = ours;
+    StrokeOutline(ours, c.Path(), c.Width, qRgb(0, 0, 0));
+    {
+        QPainter painter(&painted);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::black, c.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(c.Path());
+    }
+    long oursInk = 0, paintedInk = 0;
+    int worst = 0, differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int a = qAlpha(ours.pixel(x, y)), b = qAlpha(painted.pixel(x, y));
+            EXPECT_EQ(ours.pixel(x, y) & 0xFFFFFFu, 0u) << "the pen's colour, premultiplied";
+            oursInk += a;
+            paintedInk += b;
+            worst = std::max(worst, std::abs(a - b));
+            differing += std::abs(a - b) > 48 ? 1 : 0;
+        }
+    ASSERT_GT(paintedInk, 0);
+    // No pixel off by more than the edge's half pixel can make.
+    EXPECT_LE(worst, 160);
+    if (c.Width >= 3) {
+        // The same ink within 4 %, and only a few pixels off by more than a
+        // fifth. (A one-pixel pen the painter draws with less ink than its
+        // width: there only the ink of the outline's length is asked for.)
+        EXPECT_NEAR(static_cast<double>(oursInk), static_cast<double>(paintedInk), 0.04 * paintedInk);
+        EXPECT_LE(differing, static_cast<int>(paintedInk / 255 / 20));
+    }
+    if (c.Path == &circle) {
+        // A closed curve without corners: its length times the pen's width.
+        const double expected = c.Path().length() * c.Width * 255;
+        EXPECT_NEAR(static_cast<double>(oursInk), expected, 0.03 * expected);
+    }
+}
+
+TEST(OutlineStrokeOver, BlendsThePenOverWhatIsThere)
+{
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qPremultiply(qRgba(200, 100, 0, 128)));
+    QPainterPath line;
+    line.moveTo(5, 20);
+    line.lineTo(35, 20);
+    StrokeOutline(image, line, 3, qRgba(0, 0, 255, 255));
+    // Full coverage in the middle of the pen (rows 19 and 20): its colour alone.
+    EXPECT_EQ(image.pixel(20, 19), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(image.pixel(20, 20), qRgba(0, 0, 255, 255));
+    // A pixel beyond the pen's edge: untouched.
+    EXPECT_EQ(image.pixel(20, 17), qPremultiply(qRgba(200, 100, 0, 128)));
+    EXPECT_EQ(image.pixel(20, 22), qPremultiply(qRgba(200, 100, 0, 128)));
+    // Half covered (rows 18 and 21): between the two.
+    const QRgb edge = image.pixel(20, 21);
+    EXPECT_EQ(image.pixel(20, 18), edge);
+    EXPECT_GT(qBlue(edge), 0);
+    EXPECT_GT(qRed(edge), 0);
+    EXPECT_GT(qAlpha(edge), 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OutlineStroke, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TStrokeCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
