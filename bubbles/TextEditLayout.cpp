@@ -1,6 +1,7 @@
 #include "TextEditLayout.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -320,11 +321,18 @@ void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, int From, in
     };
     Painter.save();
     Painter.setPen(Colour);
-    if (FDrawn.Layout != nullptr) {
-        Painter.save();
-        Painter.setClipRect(FRoom, Qt::IntersectClip);
-        FDrawn.Layout->draw(&Painter, FOrigin, selection(0));
-        Painter.restore();
+    if (FDrawn.Layout != nullptr && !FRoom.isEmpty()) {
+        // Into a transparent image of the room first, as the view draws it
+        // (the glyphs' edges blend as they do there), then onto the painter.
+        const qreal ratio = Painter.device() != nullptr ? Painter.device()->devicePixelRatioF() : 1.0;
+        QImage room((QSizeF(FRoom.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        room.setDevicePixelRatio(ratio);
+        room.fill(Qt::transparent);
+        QPainter roomPainter(&room);
+        roomPainter.setPen(Colour);
+        FDrawn.Layout->draw(&roomPainter, FOrigin - QPointF(FRoom.topLeft()), selection(0));
+        roomPainter.end();
+        Painter.drawImage(FRoom.topLeft(), room);
     }
     if (FExtraShown && !FLines.empty()) {
         QColor faint = Colour;
