@@ -357,7 +357,7 @@ private slots:
         QFETCH(bool, follow);
         QFETCH(bool, fit);
         QFETCH(int, zoom);
-        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
+        placeBubble({20, 10}, {220, 190}, {300, 195}, QStringLiteral("Eins")); // 200 x 180
         editMode();
         setLayout({TTextAlign(align), TTextVAlign(valign), follow, fit, zoom});
         if (zoom != 100) {
@@ -365,7 +365,7 @@ private slots:
             QTRY_COMPARE(MainForm->PaintBox1->width(), 320 * zoom / 100);
         }
         const auto at = [zoom](double v) { return v * zoom / 100; };
-        const QPoint middle(int(at(120)), int(at(80)));
+        const QPoint middle(int(at(120)), int(at(100)));
         QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(middle.x(), middle.y()));
         QVERIFY(editing());
         QVERIFY(textField() != nullptr);
@@ -375,7 +375,8 @@ private slots:
         key(Qt::Key_Return);
         type(QStringLiteral("über Zeilen geht, wo die Blase endet"));
         if (fit)
-            type(QStringLiteral(", und noch viel weiter, bis er in der Blase kleiner wird"));
+            type(QStringLiteral(", und noch viel weiter, bis er in der Blase kleiner wird, denn sonst hätte er "
+                                "keinen Platz mehr in ihr und wäre am Ende abgeschnitten"));
         const QByteArray kept = TTextEditLayout::StoredText(field()->toPlainText());
         const QImage shown = MainForm->PaintBox1->grab().toImage();
         const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field()->pos());
@@ -391,8 +392,8 @@ private slots:
         // The pixels: the field's text (the view leaves the bubble's own to
         // it) where the bubble draws its text once kept.
         const QImage drawnImage = MainForm->PaintBox1->grab().toImage();
-        const QPointF centre(at(120), at(80));
-        const QSizeF half(at(92), at(54)); // inside the ellipse's outline
+        const QPointF centre(at(120), at(100));
+        const QSizeF half(at(92), at(82)); // inside the ellipse's outline
         const QRect leftOut = caret.adjusted(-1, -1, 1, 1);
         const TInkSpread field = inkIn(shown, centre, half, leftOut),
                          drawn = inkIn(drawnImage, centre, half, leftOut);
