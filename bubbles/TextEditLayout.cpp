@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -292,13 +293,11 @@ int TTextEditLayout::LineEnd(int Position) const
 QRectF TTextEditLayout::Extent() const
 {
     QRectF extent(FRoom);
-    if (FExtraShown)
-        for (const TShownLine& s : FLines)
-            if (s.Layout == FExtra.get()) {
-                const QTextLine line = s.Layout->lineAt(s.Line);
-                extent |= QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent())
-                              .translated(FOrigin);
-            }
+    for (const TShownLine& s : FLines)
+        if (s.Layout != FExtra.get() || FExtraShown) {
+            const QTextLine line = s.Layout->lineAt(s.Line);
+            extent |= QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent()).translated(FOrigin);
+        }
     return extent;
 }
 
@@ -334,12 +333,18 @@ void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, int From, in
         roomPainter.end();
         Painter.drawImage(FRoom.topLeft(), room);
     }
-    if (FExtraShown && !FLines.empty()) {
-        QColor faint = Colour;
-        faint.setAlphaF(Colour.alphaF() / 3);
-        Painter.setPen(faint);
-        FExtra->draw(&Painter, FOrigin, selection(FLines.back().Offset));
+    QColor faint = Colour;
+    faint.setAlphaF(Colour.alphaF() / 3);
+    Painter.setPen(faint);
+    if (FDrawn.Layout != nullptr) {
+        // What of the drawn lines the room cuts off.
+        Painter.save();
+        Painter.setClipRegion(QRegion(Extent().toAlignedRect()).subtracted(QRegion(FRoom)), Qt::IntersectClip);
+        FDrawn.Layout->draw(&Painter, FOrigin, selection(0));
+        Painter.restore();
     }
+    if (FExtraShown && !FLines.empty())
+        FExtra->draw(&Painter, FOrigin, selection(FLines.back().Offset));
     Painter.restore();
 }
 

@@ -14,7 +14,8 @@
 //
 // Text that does not fit (beyond the last line the bubble draws) is laid out
 // on further lines below the last, as wide as it, so that what is typed
-// stays in sight; the bubble itself draws none of it.
+// stays in sight; the bubble itself draws none of it, nor what of its lines
+// reaches beyond its room. Both are shown faint.
 #include "TextLayout.h"
 
 #include <QByteArray>
@@ -75,12 +76,12 @@ public:
     int LineEnd(int Position) const;
 
     // The room the bubble's text is drawn in and clipped to, and that with
-    // the lines of the text that does not fit.
+    // every line shown.
     QRect Room() const { return FRoom; }
     QRectF Extent() const;
 
-    // Draws the lines in Colour as the bubble does (clipped to the room), the
-    // text that does not fit in Colour at a third of its opacity, and the
+    // Draws the lines in Colour as the bubble does (clipped to the room), what
+    // lies beyond the room in Colour at a third of its opacity, and the
     // selection (positions From to To) in the highlight colours.
     void Draw(QPainter& Painter, const QColor& Colour, int From, int To, const QColor& Highlight,
               const QColor& HighlightedText) const;
