@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,9 +48,24 @@ void TInPlaceTextField::Show(const TTextPlacement& Placement, const QString& Tex
     TextChanged();
 }
 
+int TInPlaceTextField::Shown(int Position) const
+{
+    return Position <= FComposedAt ? Position : Position + static_cast<int>(FComposed.size());
+}
+
+int TInPlaceTextField::Kept(int Shown) const
+{
+    if (Shown <= FComposedAt)
+        return Shown;
+    return std::max(FComposedAt, Shown - static_cast<int>(FComposed.size()));
+}
+
 void TInPlaceTextField::TextChanged()
 {
-    FLayout.SetText(toPlainText());
+    QString text = toPlainText();
+    if (!FComposed.isEmpty())
+        text.insert(std::min(FComposedAt, static_cast<int>(text.size())), FComposed);
+    FLayout.SetText(text);
     FColumn = -1;
     // As high as the room, or as its lines reach below it.
     int height = std::max(FRoom.height(), static_cast<int>(std::ceil(FLayout.Extent().bottom())));
@@ -78,7 +94,7 @@ void TInPlaceTextField::MoveTo(int Position, bool Keep)
 
 void TInPlaceTextField::MoveLines(int Lines, bool Keep)
 {
-    const int position = textCursor().position();
+    const int position = Shown(textCursor().position());
     const int line = FLayout.LineOf(position);
     if (line < 0)
         return;
@@ -86,7 +102,7 @@ void TInPlaceTextField::MoveLines(int Lines, bool Keep)
         FColumn = FLayout.CaretRect(position).x();
     const int target = std::clamp(line + Lines, 0, FLayout.LineCount() - 1);
     FMovingLines = true;
-    MoveTo(FLayout.PositionOnLine(target, FColumn), Keep);
+    MoveTo(Kept(FLayout.PositionOnLine(target, FColumn)), Keep);
     FMovingLines = false;
 }
 
@@ -103,7 +119,7 @@ void TInPlaceTextField::RestartBlink()
 
 void TInPlaceTextField::keyPressEvent(QKeyEvent* Event)
 {
-    const int position = textCursor().position();
+    const int position = Shown(textCursor().position());
     const int page = std::max(1, FLayout.LineCount());
     if (Event->matches(QKeySequence::MoveToPreviousLine))
         MoveLines(-1, false);
@@ -122,13 +138,13 @@ void TInPlaceTextField::keyPressEvent(QKeyEvent* Event)
     else if (Event->matches(QKeySequence::SelectNextPage))
         MoveLines(page, true);
     else if (Event->matches(QKeySequence::MoveToStartOfLine))
-        MoveTo(FLayout.LineStart(position), false);
+        MoveTo(Kept(FLayout.LineStart(position)), false);
     else if (Event->matches(QKeySequence::SelectStartOfLine))
-        MoveTo(FLayout.LineStart(position), true);
+        MoveTo(Kept(FLayout.LineStart(position)), true);
     else if (Event->matches(QKeySequence::MoveToEndOfLine))
-        MoveTo(FLayout.LineEnd(position), false);
+        MoveTo(Kept(FLayout.LineEnd(position)), false);
     else if (Event->matches(QKeySequence::SelectEndOfLine))
-        MoveTo(FLayout.LineEnd(position), true);
+        MoveTo(Kept(FLayout.LineEnd(position)), true);
     else
         return QTextEdit::keyPressEvent(Event);
     Event->accept();
@@ -141,14 +157,14 @@ void TInPlaceTextField::mousePressEvent(QMouseEvent* Event)
     if (Event->button() != Qt::LeftButton)
         return;
     FSelecting = true;
-    MoveTo(FLayout.PositionAt(Event->position()), Event->modifiers() & Qt::ShiftModifier);
+    MoveTo(Kept(FLayout.PositionAt(Event->position())), Event->modifiers() & Qt::ShiftModifier);
 }
 
 void TInPlaceTextField::mouseMoveEvent(QMouseEvent* Event)
 {
     Event->accept();
     if (FSelecting && (Event->buttons() & Qt::LeftButton))
-        MoveTo(FLayout.PositionAt(Event->position()), true);
+        MoveTo(Kept(FLayout.PositionAt(Event->position())), true);
 }
 
 void TInPlaceTextField::mouseReleaseEvent(QMouseEvent* Event)
@@ -168,7 +184,7 @@ void TInPlaceTextField::mouseDoubleClickEvent(QMouseEvent* Event)
     if (Event->button() != Qt::LeftButton)
         return;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(FLayout.PositionAt(Event->position()));
+    cursor.setPosition(Kept(FLayout.PositionAt(Event->position())));
     cursor.select(QTextCursor::WordUnderCursor);
     setTextCursor(cursor);
 }
@@ -194,6 +210,25 @@ void TInPlaceTextField::timerEvent(QTimerEvent* Event)
     viewport()->update();
 }
 
+void TInPlaceTextField::inputMethodEvent(QInputMethodEvent* Event)
+{
+    QTextEdit::inputMethodEvent(Event);
+    FComposed = Event->preeditString();
+    FComposedAt = textCursor().position();
+    FComposedCaret = static_cast<int>(FComposed.size());
+    for (const QInputMethodEvent::Attribute& a : Event->attributes())
+        if (a.type == QInputMethodEvent::Cursor)
+            FComposedCaret = a.length == 0 ? -1 : std::clamp(a.start, 0, static_cast<int>(FComposed.size()));
+    TextChanged();
+}
+
+int TInPlaceTextField::CaretPosition() const
+{
+    if (FComposed.isEmpty())
+        return textCursor().position();
+    return FComposedCaret < 0 ? -1 : FComposedAt + FComposedCaret;
+}
+
 void TInPlaceTextField::scrollContentsBy(int, int)
 {
     // The lines stay where the bubble draws them whatever the field's own
@@ -205,21 +240,22 @@ void TInPlaceTextField::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const QTextCursor cursor = textCursor();
-    FLayout.Draw(painter, FColour, cursor.anchor(), cursor.position(), palette().color(QPalette::Highlight),
-                 palette().color(QPalette::HighlightedText));
-    if (hasFocus() && FCaretShown) {
-        painter.setPen(FColour);
-        FLayout.DrawCaret(painter, cursor.position());
-    }
+    FLayout.Draw(painter, FColour, Shown(cursor.anchor()), Shown(cursor.position()),
+                 palette().color(QPalette::Highlight), palette().color(QPalette::HighlightedText));
+    painter.setPen(FColour);
+    if (!FComposed.isEmpty())
+        FLayout.DrawUnderline(painter, FComposedAt, FComposedAt + static_cast<int>(FComposed.size()));
+    if (hasFocus() && FCaretShown && CaretPosition() >= 0)
+        FLayout.DrawCaret(painter, CaretPosition());
 }
 
 QVariant TInPlaceTextField::inputMethodQuery(Qt::InputMethodQuery Query) const
 {
     switch (Query) {
     case Qt::ImCursorRectangle:
-        return FLayout.CaretRect(textCursor().position()).toAlignedRect();
+        return FLayout.CaretRect(std::max(0, CaretPosition())).toAlignedRect();
     case Qt::ImAnchorRectangle:
-        return FLayout.CaretRect(textCursor().anchor()).toAlignedRect();
+        return FLayout.CaretRect(Shown(textCursor().anchor())).toAlignedRect();
     default:
         return QTextEdit::inputMethodQuery(Query);
     }

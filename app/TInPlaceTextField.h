@@ -4,7 +4,9 @@
 // laid out as the bubble draws it (TTextEditLayout): the lines, the caret,
 // the selection, a click, Up and Down, Home and End all follow the bubble's
 // lines. Its geometry is the bubble's text room (in the parent's
-// coordinates), and below it the lines of text that does not fit.
+// coordinates), and below it the lines of text that does not fit. Text being
+// composed by the input method is shown underlined where it will be inserted
+// (laid out with the rest), though it is not yet part of the text.
 #include "TextEditLayout.h"
 
 #include <QBasicTimer>
@@ -22,8 +24,10 @@ public:
     // ending in "\n") and places the field over the room.
     void Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font, const QColor& Colour);
 
-    // The text as laid out, in the field's coordinates.
+    // The text as laid out, in the field's coordinates (with the text being
+    // composed), and the caret's position in it (-1: hidden).
     const TTextEditLayout& Layout() const { return FLayout; }
+    int CaretPosition() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
@@ -37,6 +41,7 @@ protected:
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
 
 private:
@@ -48,6 +53,10 @@ private:
     // The caret a line up (Lines < 0) or down, at the column it came from.
     void MoveLines(int Lines, bool Keep);
     void RestartBlink();
+    // A position of the text in the text laid out (with the text being
+    // composed), and back (a position inside the composed text: its start).
+    int Shown(int Position) const;
+    int Kept(int Shown) const;
 
     TTextEditLayout FLayout;
     QRect FRoom;              // the bubble's text room, in the parent's coordinates
@@ -56,5 +65,8 @@ private:
     bool FMovingLines = false;
     bool FSelecting = false;  // the left button went down in the field
     bool FCaretShown = true;
+    QString FComposed;      // the input method's text being composed
+    int FComposedAt = 0;    // where it goes in
+    int FComposedCaret = 0; // the caret in it, -1 hidden
     QBasicTimer FBlink;
 };

@@ -352,3 +352,18 @@ void TTextEditLayout::DrawCaret(QPainter& Painter, int Position) const
 {
     Painter.fillRect(CaretRect(Position), Painter.pen().color());
 }
+
+void TTextEditLayout::DrawUnderline(QPainter& Painter, int From, int To) const
+{
+    const int first = LaidOutIndex(std::min(From, To)), end = LaidOutIndex(std::max(From, To));
+    for (int i = 0; i < LineCount(); ++i) {
+        const int begin = std::max(first, LineBegin(i)), stop = std::min(end, LineFinish(i));
+        if (stop <= begin)
+            continue;
+        const TShownLine& s = FLines[static_cast<std::size_t>(i)];
+        const QTextLine line = s.Layout->lineAt(s.Line);
+        const qreal a = line.cursorToX(begin - s.Offset), b = line.cursorToX(stop - s.Offset);
+        const qreal y = FOrigin.y() + line.y() + line.ascent() + 1;
+        Painter.drawLine(QPointF(FOrigin.x() + std::min(a, b), y), QPointF(FOrigin.x() + std::max(a, b), y));
+    }
+}

@@ -87,6 +87,9 @@ public:
               const QColor& HighlightedText) const;
     // Draws the caret before the position in the painter's pen.
     void DrawCaret(QPainter& Painter, int Position) const;
+    // Underlines the text from From to To (positions) in the painter's pen,
+    // a pixel below each line's baseline.
+    void DrawUnderline(QPainter& Painter, int From, int To) const;
 
 private:
     struct TShownLine {

@@ -524,6 +524,34 @@ private slots:
         QCOMPARE(text(0), typed.toUtf8().replace("\n", "\r\n"));
     }
 
+    // Text the input method is composing is laid out where it goes in, with
+    // the caret the input method gives, though it is not yet the field's
+    // text; once given, it is.
+    void composedTextIsLaidOutInPlace()
+    {
+        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
+        editMode();
+        setLayout({TTextAlign::Centre, TTextVAlign::Middle, false, false, 100});
+        QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+        QVERIFY(editing());
+        type(QStringLiteral("Guten Tag"));
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Left);
+        QInputMethodEvent composing(QStringLiteral("mor"), {{QInputMethodEvent::Cursor, 2, 1}});
+        QApplication::sendEvent(QApplication::focusWidget(), &composing);
+        QCOMPARE(field()->toPlainText(), QStringLiteral("Guten Tag"));
+        QCOMPARE(textField()->Layout().Text(), QStringLiteral("Guten morTag"));
+        QCOMPARE(textField()->CaretPosition(), 8);
+        const TTextLayout drawn = drawnLayout("Guten morTag", 100);
+        const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field()->pos());
+        QVERIFY(qAbs(caret.left() - caretX(drawn, 8)) <= 1);
+        QVERIFY(qAbs(caret.top() - drawn.Lines[0].Box.top()) <= 1);
+        commit(QStringLiteral("morgen "));
+        QCOMPARE(textField()->Layout().Text(), QStringLiteral("Guten morgen Tag"));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(text(0), QByteArray("Guten morgen Tag"));
+    }
+
     // A click outside the field confirms, and is then a click as ever.
     void clickOutsideConfirms()
     {
