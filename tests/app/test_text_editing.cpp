@@ -160,6 +160,16 @@ TInPlaceTextField* textField()
     return qobject_cast<TInPlaceTextField*>(field());
 }
 
+// A bubble in the balloon of the other tests with the layout, its field
+// opened by a double-click.
+void openField(const TLayoutCase& c)
+{
+    placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
+    editMode();
+    setLayout(c);
+    QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+}
+
 // The first bubble's text (Utf8, as kept) laid out as the view draws it at
 // the zoom, in view pixels.
 TTextLayout drawnLayout(const QByteArray& utf8, int zoom)
@@ -423,10 +433,7 @@ private slots:
     // the other end of the selection.
     void caretFollowsDrawnLines()
     {
-        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
-        editMode();
-        setLayout({TTextAlign::Centre, TTextVAlign::Middle, true, false, 100});
-        QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+        openField({TTextAlign::Centre, TTextVAlign::Middle, true, false, 100});
         QVERIFY(editing());
         type(QStringLiteral("Oben"));
         key(Qt::Key_Return);
@@ -499,10 +506,7 @@ private slots:
     void scriptsLayOutAsDrawn()
     {
         QFETCH(int, align);
-        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
-        editMode();
-        setLayout({TTextAlign(align), TTextVAlign::Middle, true, false, 100});
-        QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+        openField({TTextAlign(align), TTextVAlign::Middle, true, false, 100});
         QVERIFY(editing());
         const QString german = QStringLiteral("Grüße aus Köln, Maß für Maß \U0001F600");
         const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
@@ -529,10 +533,7 @@ private slots:
     // text; once given, it is.
     void composedTextIsLaidOutInPlace()
     {
-        placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
-        editMode();
-        setLayout({TTextAlign::Centre, TTextVAlign::Middle, false, false, 100});
-        QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+        openField({TTextAlign::Centre, TTextVAlign::Middle, false, false, 100});
         QVERIFY(editing());
         type(QStringLiteral("Guten Tag"));
         for (int i = 0; i < 3; ++i)
