@@ -196,7 +196,7 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
         placement.Settings.FollowShape = false;
     }
     FTextBubble = Id;
-    FTextEditor->Open(placement, bubble.Text, font, o.FontColor);
+    FTextEditor->Open(placement, bubble.Text, font, o.FontColor, o.Fill);
     // The bubble's own text gives way to the field.
     PaintBox1Paint(this);
 }

@@ -25,9 +25,10 @@ public:
     // Shows the field over the text's room of the placement (in View's
     // coordinates) holding Utf8Text (as a bubble keeps it: UTF-8, lines
     // ending in CR LF; null for none) laid out as placed in the font (as the
-    // view draws it) and colour, and gives it the focus. An open field is
-    // cancelled first.
-    void Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font, const QColor& Colour);
+    // view draws it) and colour (Fill: the balloon's), and gives it the
+    // focus. An open field is cancelled first.
+    void Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font, const QColor& Colour,
+              const QColor& Fill);
     bool IsOpen() const { return FOpen; }
     // Ends the editing as Ctrl+Enter or Escape does.
     void Confirm();

@@ -30,10 +30,11 @@ TInPlaceTextField::TInPlaceTextField(QWidget* Parent) : QTextEdit(Parent)
 }
 
 void TInPlaceTextField::Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font,
-                             const QColor& Colour)
+                             const QColor& Colour, const QColor& Fill)
 {
     FRoom = Placement.Room();
     FColour = Colour;
+    FFill = Fill;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Window, Qt::transparent);
@@ -240,7 +241,7 @@ void TInPlaceTextField::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const QTextCursor cursor = textCursor();
-    FLayout.Draw(painter, FColour, Shown(cursor.anchor()), Shown(cursor.position()),
+    FLayout.Draw(painter, FColour, FFill, Shown(cursor.anchor()), Shown(cursor.position()),
                  palette().color(QPalette::Highlight), palette().color(QPalette::HighlightedText));
     painter.setPen(FColour);
     if (!FComposed.isEmpty())

@@ -20,9 +20,11 @@ public:
     explicit TInPlaceTextField(QWidget* Parent);
 
     // Placement: the bubble's, in the parent's coordinates; Font: the font the
-    // view draws its text in. Sets the text (as the field holds it: lines
+    // view draws its text in; Fill: the balloon's colour, behind what the
+    // bubble does not show. Sets the text (as the field holds it: lines
     // ending in "\n") and places the field over the room.
-    void Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font, const QColor& Colour);
+    void Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font, const QColor& Colour,
+              const QColor& Fill);
 
     // The text as laid out, in the field's coordinates (with the text being
     // composed), and the caret's position in it (-1: hidden).
@@ -61,6 +63,7 @@ private:
     TTextEditLayout FLayout;
     QRect FRoom;              // the bubble's text room, in the parent's coordinates
     QColor FColour;
+    QColor FFill;
     qreal FColumn = -1;       // the x Up and Down keep to, -1 for the caret's own
     bool FMovingLines = false;
     bool FSelecting = false;  // the left button went down in the field

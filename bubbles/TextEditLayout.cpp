@@ -146,7 +146,8 @@ void TTextEditLayout::LayOut()
     }
     if (laidOut >= total)
         return;
-    // The text that does not fit: on lines below the last, as wide as it.
+    // The text that does not fit: on lines below the last, as wide as the
+    // widest.
     const QFont font = drawn != nullptr ? drawn->font() : FFont;
     FExtra = std::make_shared<QTextLayout>(FDrawn.Text.mid(laidOut), font);
     QTextOption option;
@@ -163,9 +164,13 @@ void TTextEditLayout::LayOut()
     qreal x = 0, width = FRoom.width(), y = 0;
     if (drawn != nullptr && drawn->lineCount() > 0) {
         const QTextLine last = drawn->lineAt(drawn->lineCount() - 1);
-        x = last.x();
-        width = last.width();
         y = last.y() + std::max<qreal>(1, std::ceil(last.ascent() + last.descent() + leading));
+        width = -1;
+        for (int i = 0; i < drawn->lineCount(); ++i)
+            if (drawn->lineAt(i).width() > width) {
+                x = drawn->lineAt(i).x();
+                width = drawn->lineAt(i).width();
+            }
     }
     FExtra->beginLayout();
     for (int i = 0; i < kMostExtraLines; ++i) {
@@ -301,8 +306,8 @@ QRectF TTextEditLayout::Extent() const
     return extent;
 }
 
-void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, int From, int To, const QColor& Highlight,
-                           const QColor& HighlightedText) const
+void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, const QColor& Backing, int From, int To,
+                           const QColor& Highlight, const QColor& HighlightedText) const
 {
     const int first = LaidOutIndex(std::min(From, To)), end = LaidOutIndex(std::max(From, To));
     const auto selection = [&](int offset) {
@@ -333,18 +338,33 @@ void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, int From, in
         roomPainter.end();
         Painter.drawImage(FRoom.topLeft(), room);
     }
-    QColor faint = Colour;
-    faint.setAlphaF(Colour.alphaF() / 3);
-    Painter.setPen(faint);
-    if (FDrawn.Layout != nullptr) {
-        // What of the drawn lines the room cuts off.
-        Painter.save();
-        Painter.setClipRegion(QRegion(Extent().toAlignedRect()).subtracted(QRegion(FRoom)), Qt::IntersectClip);
-        FDrawn.Layout->draw(&Painter, FOrigin, selection(0));
-        Painter.restore();
+    // What the bubble does not show (its lines beyond the room, the text
+    // that does not fit): faint, on the balloon's colour.
+    QRegion beyond;
+    for (const TShownLine& s : FLines) {
+        const bool extra = s.Layout == FExtra.get();
+        if (extra && !FExtraShown)
+            continue;
+        const QTextLine line = s.Layout->lineAt(s.Line);
+        const QRect box = QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent())
+                              .translated(FOrigin)
+                              .toAlignedRect()
+                              .adjusted(-2, -1, 2, 1);
+        beyond += extra ? QRegion(box) : QRegion(box).subtracted(QRegion(FRoom));
     }
-    if (FExtraShown && !FLines.empty())
-        FExtra->draw(&Painter, FOrigin, selection(FLines.back().Offset));
+    if (!beyond.isEmpty()) {
+        Painter.setClipRegion(beyond, Qt::IntersectClip);
+        QColor backing = Backing;
+        backing.setAlphaF(Backing.alphaF() * 0.85f);
+        Painter.fillRect(beyond.boundingRect(), backing);
+        QColor faint = Colour;
+        faint.setAlphaF(Colour.alphaF() / 2);
+        Painter.setPen(faint);
+        if (FDrawn.Layout != nullptr)
+            FDrawn.Layout->draw(&Painter, FOrigin, selection(0));
+        if (FExtraShown && !FLines.empty())
+            FExtra->draw(&Painter, FOrigin, selection(FLines.back().Offset));
+    }
     Painter.restore();
 }
 

@@ -13,9 +13,10 @@
 // ends it. A position maps to the laid-out character it stands before.
 //
 // Text that does not fit (beyond the last line the bubble draws) is laid out
-// on further lines below the last, as wide as it, so that what is typed
-// stays in sight; the bubble itself draws none of it, nor what of its lines
-// reaches beyond its room. Both are shown faint.
+// on further lines below the last, as wide as the widest, so that what is
+// typed stays in sight; the bubble itself draws none of it, nor what of its
+// lines reaches beyond its room. Both are shown faint, on the balloon's
+// colour.
 #include "TextLayout.h"
 
 #include <QByteArray>
@@ -81,10 +82,11 @@ public:
     QRectF Extent() const;
 
     // Draws the lines in Colour as the bubble does (clipped to the room), what
-    // lies beyond the room in Colour at a third of its opacity, and the
-    // selection (positions From to To) in the highlight colours.
-    void Draw(QPainter& Painter, const QColor& Colour, int From, int To, const QColor& Highlight,
-              const QColor& HighlightedText) const;
+    // the bubble does not show in Colour at half its opacity on bands of
+    // Backing (the balloon's colour, nearly opaque), and the selection
+    // (positions From to To) in the highlight colours.
+    void Draw(QPainter& Painter, const QColor& Colour, const QColor& Backing, int From, int To,
+              const QColor& Highlight, const QColor& HighlightedText) const;
     // Draws the caret before the position in the painter's pen.
     void DrawCaret(QPainter& Painter, int Position) const;
     // Underlines the text from From to To (positions) in the painter's pen,

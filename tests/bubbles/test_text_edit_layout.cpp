@@ -131,7 +131,8 @@ TEST_F(TextEditLayoutTest, APointOnTheCaretGivesItsPosition)
 }
 
 // Text beyond the room: the bubble draws none of it; the editor lays it out
-// on lines below the last drawn line, as wide, and its caret goes there.
+// on lines below the last drawn line, as wide as the widest, and its caret
+// goes there.
 TEST_F(TextEditLayoutTest, TextThatDoesNotFitGoesOnBelow)
 {
     QString text;
@@ -150,26 +151,32 @@ TEST_F(TextEditLayoutTest, TextThatDoesNotFitGoesOnBelow)
     EXPECT_LE(caret.left(), p.TextBox.right() + 1);
     EXPECT_GT(layout.Extent().bottom(), p.TextBox.bottom());
     EXPECT_EQ(layout.LineOf(end), layout.LineCount() - 1);
-    // Drawn: full in the room, faint below it.
+    // Drawn: full in the room; below it faint (half the ink) on the balloon's
+    // colour (white here).
     QImage image(300, 400, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        layout.Draw(painter, Qt::black, 0, 0, Qt::blue, Qt::white);
+        layout.Draw(painter, Qt::black, Qt::white, 0, 0, Qt::blue, Qt::white);
     }
-    int strongest = 0, below = 0;
-    for (int y = 0; y < image.height(); ++y)
+    int darkest = 255, inked = 0;
+    for (int y = p.TextBox.bottom() + 1; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const int alpha = qAlpha(image.pixel(x, y));
-            if (y > p.TextBox.bottom()) {
-                below += alpha > 0;
-                EXPECT_LE(alpha, 90) << x << ", " << y;
-            } else {
-                strongest = std::max(strongest, alpha);
-            }
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0)
+                continue;
+            EXPECT_GT(c.alpha(), 200) << x << ", " << y;
+            inked += c.value() < 200;
+            darkest = std::min(darkest, c.value());
         }
-    EXPECT_GT(below, 100);
-    EXPECT_EQ(strongest, 255);
+    EXPECT_GT(inked, 100);
+    EXPECT_GE(darkest, 110);
+    int darkestInRoom = 255;
+    for (int y = p.TextBox.top(); y <= p.TextBox.bottom(); ++y)
+        for (int x = p.TextBox.left(); x <= p.TextBox.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                darkestInRoom = std::min(darkestInRoom, image.pixelColor(x, y).value());
+    EXPECT_EQ(darkestInRoom, 0);
     // A press on the last line finds the end of the text.
     EXPECT_EQ(layout.PositionAt(QPointF(p.TextBox.right() + 50, caret.center().y())), end);
     // A press on the first line beyond the drawn ones, at its start.
