@@ -295,6 +295,28 @@ int TTextEditLayout::LineEnd(int Position) const
     return PositionOf(end);
 }
 
+QRegion TTextEditLayout::Beyond() const
+{
+    QRegion beyond;
+    for (const TShownLine& s : FLines) {
+        const bool extra = s.Layout == FExtra.get();
+        if (extra && !FExtraShown)
+            continue;
+        const QTextLine line = s.Layout->lineAt(s.Line);
+        const QRect box = QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent())
+                              .translated(FOrigin)
+                              .toAlignedRect()
+                              .adjusted(-2, -1, 2, 1);
+        beyond += extra ? QRegion(box) : QRegion(box).subtracted(QRegion(FRoom));
+    }
+    return beyond;
+}
+
+QRegion TTextEditLayout::ShownArea() const
+{
+    return Beyond().united(QRegion(FRoom));
+}
+
 QRectF TTextEditLayout::Extent() const
 {
     QRectF extent(FRoom);
@@ -338,20 +360,8 @@ void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, const QColor
         roomPainter.end();
         Painter.drawImage(FRoom.topLeft(), room);
     }
-    // What the bubble does not show (its lines beyond the room, the text
-    // that does not fit): faint, on the balloon's colour.
-    QRegion beyond;
-    for (const TShownLine& s : FLines) {
-        const bool extra = s.Layout == FExtra.get();
-        if (extra && !FExtraShown)
-            continue;
-        const QTextLine line = s.Layout->lineAt(s.Line);
-        const QRect box = QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent())
-                              .translated(FOrigin)
-                              .toAlignedRect()
-                              .adjusted(-2, -1, 2, 1);
-        beyond += extra ? QRegion(box) : QRegion(box).subtracted(QRegion(FRoom));
-    }
+    // What the bubble does not show: faint, on the balloon's colour.
+    const QRegion beyond = Beyond();
     if (!beyond.isEmpty()) {
         Painter.setClipRegion(beyond, Qt::IntersectClip);
         QColor backing = Backing;

@@ -25,6 +25,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <memory>
@@ -80,6 +81,9 @@ public:
     // every line shown.
     QRect Room() const { return FRoom; }
     QRectF Extent() const;
+    // The room and the bands below it on which what the bubble does not show
+    // is drawn.
+    QRegion ShownArea() const;
 
     // Draws the lines in Colour as the bubble does (clipped to the room), what
     // the bubble does not show in Colour at half its opacity on bands of
@@ -100,6 +104,8 @@ private:
         int Offset = 0;                // the laid-out index of Layout's first character
     };
     void LayOut();
+    // The bands of the lines (or their parts) the bubble does not show.
+    QRegion Beyond() const;
     // The line's laid-out indices [first, end) and whether it is the last.
     int LineBegin(int Line) const;
     int LineFinish(int Line) const;

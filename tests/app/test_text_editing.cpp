@@ -553,6 +553,39 @@ private slots:
         QCOMPARE(text(0), QByteArray("Guten morgen Tag"));
     }
 
+    // Text the balloon cannot show stays in sight while typed: on lines
+    // below the room, faint on bands of the balloon's colour over the
+    // picture; a press beside those bands is a press outside the field.
+    void textBeyondTheBalloonShownBelow()
+    {
+        openField({TTextAlign::Left, TTextVAlign::Top, false, false, 100});
+        QVERIFY(editing());
+        type(QStringLiteral("Ein Text, der viel zu lang ist für diese Blase und darum unter ihr weitergeht"));
+        const QByteArray kept = TTextEditLayout::StoredText(field()->toPlainText());
+        const TTextLayout drawn = drawnLayout(kept, 100);
+        QVERIFY(drawn.Overflow);
+        const QRect room = drawn.Room;
+        const QRect below = textField()->Layout().ShownArea().boundingRect().translated(field()->pos());
+        QVERIFY(below.bottom() > room.bottom() + 20);
+        QVERIFY(below.bottom() < 190);
+        // Below the balloon (the picture is black): the bands, light, with
+        // grey ink on them.
+        const QImage shown = MainForm->PaintBox1->grab().toImage();
+        int light = 0, grey = 0;
+        for (int y = 145; y <= below.bottom(); ++y)
+            for (int x = room.left(); x <= room.right(); ++x) {
+                const int v = shown.pixelColor(x, y).value();
+                light += v > 200;
+                grey += v > 60 && v < 170;
+            }
+        QVERIFY2(light > 300, qPrintable(QString::number(light)));
+        QVERIFY2(grey > 20, qPrintable(QString::number(grey)));
+        // Beside the bands, below them: outside.
+        click({room.left() + 5, below.bottom() + 6});
+        QVERIFY(!editing());
+        QCOMPARE(QByteArray(bubble(0).Text), kept);
+    }
+
     // A click outside the field confirms, and is then a click as ever.
     void clickOutsideConfirms()
     {
