@@ -73,8 +73,6 @@ void TInPlaceTextField::TextChanged()
     if (parentWidget() != nullptr)
         height = std::max(FRoom.height(), std::min(height, parentWidget()->height() - FRoom.top()));
     setGeometry(FRoom.x(), FRoom.y(), FRoom.width(), height);
-    // A press beside the lines shown below the room is a press outside.
-    setMask(FLayout.ShownArea());
     RestartBlink();
     updateMicroFocus();
 }

@@ -312,11 +312,6 @@ QRegion TTextEditLayout::Beyond() const
     return beyond;
 }
 
-QRegion TTextEditLayout::ShownArea() const
-{
-    return Beyond().united(QRegion(FRoom));
-}
-
 QRectF TTextEditLayout::Extent() const
 {
     QRectF extent(FRoom);

@@ -81,9 +81,6 @@ public:
     // every line shown.
     QRect Room() const { return FRoom; }
     QRectF Extent() const;
-    // The room and the bands below it on which what the bubble does not show
-    // is drawn.
-    QRegion ShownArea() const;
 
     // Draws the lines in Colour as the bubble does (clipped to the room), what
     // the bubble does not show in Colour at half its opacity on bands of

@@ -555,7 +555,7 @@ private slots:
 
     // Text the balloon cannot show stays in sight while typed: on lines
     // below the room, faint on bands of the balloon's colour over the
-    // picture; a press beside those bands is a press outside the field.
+    // picture; a press below them is a press outside the field.
     void textBeyondTheBalloonShownBelow()
     {
         openField({TTextAlign::Left, TTextVAlign::Top, false, false, 100});
@@ -565,7 +565,7 @@ private slots:
         const TTextLayout drawn = drawnLayout(kept, 100);
         QVERIFY(drawn.Overflow);
         const QRect room = drawn.Room;
-        const QRect below = textField()->Layout().ShownArea().boundingRect().translated(field()->pos());
+        const QRect below = textField()->Layout().Extent().toAlignedRect().translated(field()->pos());
         QVERIFY(below.bottom() > room.bottom() + 20);
         QVERIFY(below.bottom() < 190);
         // Below the balloon (the picture is black): the bands, light, with
@@ -580,7 +580,7 @@ private slots:
             }
         QVERIFY2(light > 300, qPrintable(QString::number(light)));
         QVERIFY2(grey > 20, qPrintable(QString::number(grey)));
-        // Beside the bands, below them: outside.
+        // Below the bands: outside.
         click({room.left() + 5, below.bottom() + 6});
         QVERIFY(!editing());
         QCOMPARE(QByteArray(bubble(0).Text), kept);
