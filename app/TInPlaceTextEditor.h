@@ -1,10 +1,10 @@
 #pragma once
 // Editing a bubble's text in place: a frameless text field with a
 // transparent background laid over the balloon, its text laid out as the
-// bubble draws it (TInPlaceTextField). Enter begins a new line; Ctrl+Enter or a press of the mouse
-// anywhere outside the field confirms; Escape cancels. While it is open the
-// field takes every key pressed in it, the window's own keys (Escape,
-// Ctrl+Z...) included.
+// bubble draws it (TInPlaceTextField). Enter begins a new line; Ctrl+Enter
+// or a press of the mouse anywhere outside the field confirms; Escape
+// cancels. While it is open the field takes every key pressed in it, the
+// window's own keys (Escape, Ctrl+Z...) included.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ void TInPlaceTextField::Show(const TTextPlacement& Placement, const QString& Tex
     FRoom = Placement.Room();
     FColour = Colour;
     FFill = Fill;
+    FComposed.clear();
+    FComposedAt = 0;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Window, Qt::transparent);
@@ -176,7 +179,7 @@ void TInPlaceTextField::mouseReleaseEvent(QMouseEvent* Event)
     FSelecting = false;
     QClipboard* clipboard = QApplication::clipboard();
     if (textCursor().hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(textCursor().selectedText(), QClipboard::Selection);
+        clipboard->setText(textCursor().selection().toPlainText(), QClipboard::Selection);
 }
 
 void TInPlaceTextField::mouseDoubleClickEvent(QMouseEvent* Event)
