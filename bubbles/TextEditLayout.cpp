@@ -243,16 +243,22 @@ int TTextEditLayout::LaidOutOnLine(int Line, qreal X) const
     const TShownLine& s = FLines[static_cast<std::size_t>(Line)];
     const QTextLine line = s.Layout->lineAt(s.Line);
     const int begin = LineBegin(Line), finish = LineFinish(Line);
-    int index = std::clamp(s.Offset + line.xToCursor(X - FOrigin.x(), QTextLine::CursorBetweenCharacters), begin,
-                           finish);
-    // Past the end of a line that goes on: before its line end or the space
-    // it wraps at, not at the next line's beginning.
-    if (index == finish && finish > begin && Line + 1 < LineCount()) {
+    const int index = std::clamp(s.Offset + line.xToCursor(X - FOrigin.x(), QTextLine::CursorBetweenCharacters),
+                                 begin, finish);
+    return index == finish ? LineEndIndex(Line) : index;
+}
+
+int TTextEditLayout::LineEndIndex(int Line) const
+{
+    // On a line that goes on: before its line end or the space it wraps at,
+    // not at the next line's beginning.
+    const int begin = LineBegin(Line), finish = LineFinish(Line);
+    if (finish > begin && Line + 1 < LineCount()) {
         const QChar last = FDrawn.Text.at(finish - 1);
         if (last == QChar::LineSeparator || last.isSpace())
-            --index;
+            return finish - 1;
     }
-    return index;
+    return finish;
 }
 
 int TTextEditLayout::PositionOnLine(int Line, qreal X) const
@@ -286,13 +292,7 @@ int TTextEditLayout::LineEnd(int Position) const
     const int i = LineOf(Position);
     if (i < 0)
         return static_cast<int>(FText.size());
-    int end = LineFinish(i);
-    if (i + 1 < LineCount() && end > LineBegin(i)) {
-        const QChar last = FDrawn.Text.at(end - 1);
-        if (last == QChar::LineSeparator || last.isSpace())
-            --end;
-    }
-    return PositionOf(end);
+    return PositionOf(LineEndIndex(i));
 }
 
 QRegion TTextEditLayout::Beyond() const

@@ -103,10 +103,13 @@ private:
     void LayOut();
     // The bands of the lines (or their parts) the bubble does not show.
     QRegion Beyond() const;
-    // The line's laid-out indices [first, end) and whether it is the last.
+    // The line's laid-out indices [first, end).
     int LineBegin(int Line) const;
     int LineFinish(int Line) const;
     int LaidOutOnLine(int Line, qreal X) const;
+    // The laid-out index at the line's end (before the line end or the space
+    // it wraps at when another line follows).
+    int LineEndIndex(int Line) const;
 
     TTextPlacement FPlacement;
     QFont FFont;
