@@ -7,6 +7,7 @@
 #include "BubbleFont.h"
 #include "BubbleList.h"
 #include "BubbleText.h"
+#include "SmoothFigure.h"
 #include "TInPlaceTextEditor.h"
 #include "TPaintBox.h"
 #include "TRxSpinEdit.h"
@@ -181,14 +182,21 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
     const TBubble& bubble = FPage.Bubble(Id);
     const TBubbleGeometry g = ComputeBubbleGeometry(bubble, ZoomEd->Value(), o.PenW, o.Pfeil, o.Rand,
                                                     FCanvasState.PenWidth);
-    const QFont font = ZoomedFont(o.Font, ZoomEd->Value());
-    // Over the text's room; over the body where that is too small for a line.
-    QRect room = TextPlacementOf(g, o, FPage.Look(Id).Kind).Room();
-    const QRect body = TextPlacementOf(g, o, FPage.Look(Id).Kind).Body;
-    if (room.height() < QFontMetrics(font).height() || room.width() < QFontMetrics(font).averageCharWidth() * 4)
-        room = body;
+    // The text laid out as the view draws it, in the same font.
+    const QFont font = SmoothedFont(ZoomedFont(o.Font, ZoomEd->Value()), o.Smooth);
+    TTextPlacement placement = TextPlacementOf(g, o, FPage.Look(Id).Kind);
+    // Where the room cannot show a line, what is typed is laid out over the
+    // body (the bubble then draws little or none of it, and marks it cut).
+    const QRect room = placement.Room();
+    const QFontMetrics metrics(font);
+    if (room.isEmpty()
+        || (!placement.FitFont
+            && (room.height() < metrics.height() || room.width() < metrics.averageCharWidth() * 4))) {
+        placement.TextBox = placement.Body;
+        placement.Settings.FollowShape = false;
+    }
     FTextBubble = Id;
-    FTextEditor->Open(room, bubble.Text, font, o.FontColor, AlignmentOf(o.Align));
+    FTextEditor->Open(placement, bubble.Text, font, o.FontColor, o.Fill);
     // The bubble's own text gives way to the field.
     PaintBox1Paint(this);
 }

@@ -1,25 +1,13 @@
 #include "TInPlaceTextEditor.h"
 
+#include "TInPlaceTextField.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPalette>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QTextOption>
 
 TInPlaceTextEditor::TInPlaceTextEditor(QWidget* View) : QObject(View)
 {
-    FField = new QTextEdit(View);
-    FField->setObjectName(QStringLiteral("InPlaceTextEdit"));
-    FField->setAcceptRichText(false);
-    FField->setFrameShape(QFrame::NoFrame);
-    FField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FField->setLineWrapMode(QTextEdit::WidgetWidth);
-    FField->setAttribute(Qt::WA_TranslucentBackground);
-    FField->setAutoFillBackground(false);
-    FField->viewport()->setAutoFillBackground(false);
-    FField->document()->setDocumentMargin(0);
+    FField = new TInPlaceTextField(View);
     FField->hide();
 }
 
@@ -28,27 +16,15 @@ TInPlaceTextEditor::~TInPlaceTextEditor()
     qApp->removeEventFilter(this);
 }
 
-void TInPlaceTextEditor::Open(const QRect& Rect, const char* Utf8Text, const QFont& Font, const QColor& Colour,
-                              Qt::Alignment Alignment)
+void TInPlaceTextEditor::Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font,
+                              const QColor& Colour, const QColor& Fill)
 {
     if (FOpen)
         Cancel();
-    QPalette palette = FField->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Window, Qt::transparent);
-    palette.setColor(QPalette::Text, Colour);
-    FField->setPalette(palette);
-    FField->setFont(Font);
-    FField->document()->setDefaultFont(Font);
-    QTextOption option = FField->document()->defaultTextOption();
-    option.setAlignment(Alignment);
-    option.setWrapMode(QTextOption::WordWrap);
-    FField->document()->setDefaultTextOption(option);
     QString text = Utf8Text == nullptr ? QString() : QString::fromUtf8(Utf8Text);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    FField->setPlainText(text);
+    FField->Show(Placement, text, Font, Colour, Fill);
     FField->selectAll();
-    FField->setGeometry(Rect);
     // The application's filter that comes first sees the keys and presses
     // before the window's own filter does.
     qApp->installEventFilter(this);
@@ -60,13 +36,7 @@ void TInPlaceTextEditor::Open(const QRect& Rect, const char* Utf8Text, const QFo
 
 QByteArray TInPlaceTextEditor::BubbleTextOf(const QString& Text)
 {
-    QString text = Text;
-    text.remove(QChar(0));
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\n', QLatin1String("\r\n"));
-    return text.toUtf8();
+    return TTextEditLayout::StoredText(Text);
 }
 
 void TInPlaceTextEditor::Confirm()

@@ -1,18 +1,18 @@
 #pragma once
 // Editing a bubble's text in place: a frameless text field with a
-// transparent background laid over the balloon, in the bubble's font, colour
-// and alignment. Enter begins a new line; Ctrl+Enter or a press of the mouse
-// anywhere outside the field confirms; Escape cancels. While it is open the
-// field takes every key pressed in it, the window's own keys (Escape,
-// Ctrl+Z...) included.
+// transparent background laid over the balloon, its text laid out as the
+// bubble draws it (TInPlaceTextField). Enter begins a new line; Ctrl+Enter
+// or a press of the mouse anywhere outside the field confirms; Escape
+// cancels. While it is open the field takes every key pressed in it, the
+// window's own keys (Escape, Ctrl+Z...) included.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QRect>
 
-class QTextEdit;
 class QWidget;
+class TInPlaceTextField;
+struct TTextPlacement;
 
 class TInPlaceTextEditor : public QObject {
     Q_OBJECT
@@ -22,17 +22,19 @@ public:
     explicit TInPlaceTextEditor(QWidget* View);
     ~TInPlaceTextEditor() override;
 
-    // Shows the field over Rect (in View's coordinates) holding Utf8Text (as
-    // a bubble keeps it: UTF-8, lines ending in CR LF; null for none), and
-    // gives it the focus. An open field is cancelled first.
-    void Open(const QRect& Rect, const char* Utf8Text, const QFont& Font, const QColor& Colour,
-              Qt::Alignment Alignment);
+    // Shows the field over the text's room of the placement (in View's
+    // coordinates) holding Utf8Text (as a bubble keeps it: UTF-8, lines
+    // ending in CR LF; null for none) laid out as placed in the font (as the
+    // view draws it) and colour (Fill: the balloon's), and gives it the
+    // focus. An open field is cancelled first.
+    void Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font, const QColor& Colour,
+              const QColor& Fill);
     bool IsOpen() const { return FOpen; }
     // Ends the editing as Ctrl+Enter or Escape does.
     void Confirm();
     void Cancel();
 
-    QTextEdit* Field() const { return FField; }
+    TInPlaceTextField* Field() const { return FField; }
 
     // The field's text as a bubble keeps it: UTF-8, lines joined by CR LF,
     // without zero characters.
@@ -51,6 +53,6 @@ private:
     bool InField(const QObject* Object) const;
     void Close();
 
-    QTextEdit* FField = nullptr;
+    TInPlaceTextField* FField = nullptr;
     bool FOpen = false;
 };

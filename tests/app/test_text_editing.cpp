@@ -6,12 +6,19 @@
 #include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 
+#include "BubbleFont.h"
 #include "BubbleList.h"
+#include "BubbleText.h"
+#include "SmoothFigure.h"
 #include "TBubble.h"
+#include "TInPlaceTextField.h"
+#include "TViewOptions.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QMenu>
+#include <QTextLayout>
 #include <QTest>
 #include <QWheelEvent>
 #include <QTextEdit>
@@ -126,6 +133,154 @@ int redInView()
     return count;
 }
 
+
+// --- The editor's lines against the bubble's -----------------------------------------
+
+struct TLayoutCase {
+    TTextAlign Align;
+    TTextVAlign VAlign;
+    bool Follow;
+    bool Fit;
+    int Zoom;
+};
+
+void setLayout(const TLayoutCase& c)
+{
+    const TBubbleId id = page().IdAt(0);
+    TBubbleLook look = page().Look(id);
+    look.Style.Align = c.Align;
+    look.Style.VAlign = c.VAlign;
+    look.Style.FollowShape = c.Follow;
+    look.Style.FitFont = c.Fit;
+    QVERIFY(page().SetLook(id, look));
+}
+
+TInPlaceTextField* textField()
+{
+    return qobject_cast<TInPlaceTextField*>(field());
+}
+
+// A bubble in the balloon of the other tests with the layout, its field
+// opened by a double-click.
+void openField(const TLayoutCase& c)
+{
+    placeBubble({20, 20}, {220, 140}, {300, 190}, QStringLiteral("Eins"));
+    editMode();
+    setLayout(c);
+    QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(120, 80));
+}
+
+// The first bubble's text (Utf8, as kept) laid out as the view draws it at
+// the zoom, in view pixels.
+TTextLayout drawnLayout(const QByteArray& utf8, int zoom)
+{
+    const TBubbleId id = page().IdAt(0);
+    TViewOptions o = StyledOptions(MainForm->CurrentViewOptions(), page().Look(id).Style);
+    o.Zoom = zoom;
+    const TBubbleGeometry g = ComputeBubbleGeometry(bubble(0), zoom, o.PenW, o.Pfeil, o.Rand, 1);
+    return LayOutPlacedText(utf8.constData(), SmoothedFont(ZoomedFont(o.Font, zoom), o.Smooth),
+                            TextPlacementOf(g, o, page().Look(id).Kind));
+}
+
+// The caret at a position of the field's text, as the input method is told
+// where it is, in view pixels.
+QRect caretAt(int position)
+{
+    QTextCursor cursor = field()->textCursor();
+    cursor.setPosition(position);
+    field()->setTextCursor(cursor);
+    return field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field()->pos());
+}
+
+// Dark pixels (value below 100) inside the ellipse around Centre with the
+// half-axes, outside Left out (the caret), their mean and their bounds.
+struct TInkSpread {
+    int Count = 0;
+    QPointF Mean;
+    QRect Bounds;
+};
+TInkSpread inkIn(const QImage& image, QPointF centre, QSizeF half, const QRect& leftOut)
+{
+    TInkSpread ink;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double dx = (x + 0.5 - centre.x()) / half.width(), dy = (y + 0.5 - centre.y()) / half.height();
+            if (dx * dx + dy * dy >= 1 || leftOut.contains(x, y) || image.pixelColor(x, y).value() >= 100)
+                continue;
+            ++ink.Count;
+            sx += x + 0.5;
+            sy += y + 0.5;
+            ink.Bounds |= QRect(x, y, 1, 1);
+        }
+    if (ink.Count > 0)
+        ink.Mean = QPointF(sx / ink.Count, sy / ink.Count);
+    return ink;
+}
+
+// Text given as the input method gives it.
+void commit(const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+}
+
+// The line of the layout that shows the laid-out index (at a wrap: the next).
+int lineOf(const TTextLayout& layout, int index)
+{
+    for (int i = 0; i < static_cast<int>(layout.Lines.size()); ++i) {
+        const TTextLayoutLine& line = layout.Lines[static_cast<std::size_t>(i)];
+        if (index >= line.Start && index < line.Start + line.Length)
+            return i;
+    }
+    return static_cast<int>(layout.Lines.size()) - 1;
+}
+
+// The x of the caret before the laid-out index, in view pixels.
+qreal caretX(const TTextLayout& layout, int index)
+{
+    const QTextLine line = layout.Layout->lineAt(lineOf(layout, index));
+    return layout.Room.left() + line.cursorToX(index);
+}
+
+// The field's text, laid out while it is open, shows the lines the bubble
+// draws once it is kept: the same breaks, each line at the same x and
+// baseline, the caret at each line's start and end where the drawn line has
+// them.
+void checkFieldLinesAreDrawnLines(const QByteArray& kept, int zoom)
+{
+    const TTextLayout drawn = drawnLayout(kept, zoom);
+    QVERIFY(drawn.Layout != nullptr);
+    QVERIFY(drawn.Lines.size() >= 2);
+    // The field's own layout, in view pixels.
+    const TTextLayout& shown = textField()->Layout().Drawn();
+    QCOMPARE(shown.Text, drawn.Text);
+    QCOMPARE(shown.Layout->font().pixelSize(), drawn.Layout->font().pixelSize());
+    QCOMPARE(shown.Lines.size(), drawn.Lines.size());
+    const QPointF at = field()->pos();
+    for (std::size_t i = 0; i < drawn.Lines.size(); ++i) {
+        QCOMPARE(shown.Lines[i].Start, drawn.Lines[i].Start);
+        QCOMPARE(shown.Lines[i].Length, drawn.Lines[i].Length);
+        QCOMPARE(shown.Lines[i].Rect.translated(at), drawn.Lines[i].Rect);
+        QCOMPARE(shown.Lines[i].Baseline + at.y(), drawn.Lines[i].Baseline);
+    }
+    // The caret as the field shows it: on each line's first character at the
+    // line's top and the x the drawn line has there, and on the character
+    // before on the line above.
+    for (std::size_t i = 0; i < drawn.Lines.size(); ++i) {
+        const TTextLayoutLine& line = drawn.Lines[i];
+        const QRect first = caretAt(line.Start);
+        QVERIFY2(qAbs(first.top() - line.Box.top()) <= 1, qPrintable(QStringLiteral("line %1").arg(i)));
+        QVERIFY2(qAbs(first.left() - caretX(drawn, line.Start)) <= 1, qPrintable(QStringLiteral("line %1").arg(i)));
+        if (i > 0) {
+            const QRect before = caretAt(line.Start - 1);
+            QVERIFY2(qAbs(before.top() - drawn.Lines[i - 1].Box.top()) <= 1,
+                     qPrintable(QStringLiteral("line %1").arg(i)));
+        }
+    }
+}
+
 } // namespace
 
 class TestTextEditing : public QObject {
@@ -179,6 +334,256 @@ private slots:
         QCOMPARE(text(0), QByteArray("Eins"));
         key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(text(0), QByteArray("Grüße\r\nWelt"));
+    }
+
+    // Typed with real keys, the field shows its text laid out as the bubble
+    // draws it once kept, for every layout and at two zooms: the same lines
+    // at the same places (a font that shrinks to fit at the size the text
+    // then has), and the field's ink where the bubble's will be: the text in
+    // the middle across when centred, down when in the middle or following
+    // the shape.
+    void fieldLaysOutAsDrawn_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("valign");
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("zoom");
+        const char* const aligns[] = {"left", "centre", "right"};
+        for (int a = 0; a < 3; ++a)
+            for (int v = 0; v < 2; ++v)
+                for (const bool follow : {false, true})
+                    QTest::addRow("%s %s%s", aligns[a], v == 0 ? "top" : "middle", follow ? " following" : "")
+                        << a << v << follow << false << 100;
+        QTest::newRow("centre middle at 150 %") << 1 << 1 << false << false << 150;
+        QTest::newRow("right following at 150 %") << 2 << 0 << true << false << 150;
+        QTest::newRow("centre following fitted") << 1 << 1 << true << true << 100;
+        QTest::newRow("left top fitted at 150 %") << 0 << 0 << false << true << 150;
+    }
+    void fieldLaysOutAsDrawn()
+    {
+        QFETCH(int, align);
+        QFETCH(int, valign);
+        QFETCH(bool, follow);
+        QFETCH(bool, fit);
+        QFETCH(int, zoom);
+        placeBubble({20, 10}, {220, 190}, {300, 195}, QStringLiteral("Eins")); // 200 x 180
+        editMode();
+        setLayout({TTextAlign(align), TTextVAlign(valign), follow, fit, zoom});
+        if (zoom != 100) {
+            MainForm->ZoomEd->SetText(QString::number(zoom));
+            QTRY_COMPARE(MainForm->PaintBox1->width(), 320 * zoom / 100);
+        }
+        const auto at = [zoom](double v) { return v * zoom / 100; };
+        const QPoint middle(int(at(120)), int(at(100)));
+        QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(middle.x(), middle.y()));
+        QVERIFY(editing());
+        QVERIFY(textField() != nullptr);
+        // Typed over the selected text; with the font fitted, enough to make
+        // it shrink.
+        type(QStringLiteral("Ein Text, der"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("über Zeilen geht, wo die Blase endet"));
+        if (fit)
+            type(QStringLiteral(", und noch viel weiter, bis er in der Blase kleiner wird, denn sonst hätte er "
+                                "keinen Platz mehr in ihr und wäre am Ende abgeschnitten"));
+        const QByteArray kept = TTextEditLayout::StoredText(field()->toPlainText());
+        const QImage shown = MainForm->PaintBox1->grab().toImage();
+        const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field()->pos());
+        checkFieldLinesAreDrawnLines(kept, zoom);
+        if (QTest::currentTestFailed())
+            return;
+        if (fit)
+            QVERIFY(drawnLayout(kept, zoom).Layout->font().pixelSize() < ZoomedFont(MainForm->Font, zoom).pixelSize());
+
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!editing());
+        QCOMPARE(QByteArray(bubble(0).Text), kept);
+        // The pixels: the field's text (the view leaves the bubble's own to
+        // it) where the bubble draws its text once kept.
+        const QImage drawnImage = MainForm->PaintBox1->grab().toImage();
+        const QPointF centre(at(120), at(100));
+        const QSizeF half(at(92), at(82)); // inside the ellipse's outline
+        const QRect leftOut = caret.adjusted(-1, -1, 1, 1);
+        const TInkSpread field = inkIn(shown, centre, half, leftOut),
+                         drawn = inkIn(drawnImage, centre, half, leftOut);
+        QVERIFY(drawn.Count > 100);
+        QVERIFY2(qAbs(field.Count - drawn.Count) < drawn.Count / 50,
+                 qPrintable(QStringLiteral("%1 against %2").arg(field.Count).arg(drawn.Count)));
+        QVERIFY(qAbs(field.Mean.x() - drawn.Mean.x()) < 0.5);
+        QVERIFY(qAbs(field.Mean.y() - drawn.Mean.y()) < 0.5);
+        QCOMPARE(field.Bounds, drawn.Bounds);
+        // Pixel for pixel, but for a few (the caret aside).
+        int differing = 0;
+        for (int y = drawn.Bounds.top(); y <= drawn.Bounds.bottom(); ++y)
+            for (int x = drawn.Bounds.left(); x <= drawn.Bounds.right(); ++x)
+                differing += !leftOut.contains(x, y) && shown.pixel(x, y) != drawnImage.pixel(x, y);
+        QVERIFY2(differing < drawn.Count / 50, qPrintable(QString::number(differing)));
+        if (align == 1)
+            QVERIFY2(qAbs(field.Bounds.center().x() - centre.x()) < at(8),
+                     qPrintable(QString::number(field.Bounds.center().x())));
+        if (valign == 1 || follow)
+            QVERIFY2(qAbs((field.Bounds.top() + field.Bounds.bottom() + 1) / 2.0 - centre.y()) < at(6),
+                     qPrintable(QString::number(field.Bounds.center().y())));
+    }
+
+    // The caret follows the drawn lines: a click on a line puts it on the
+    // character the line has there; Up and Down go to the line above and
+    // below, near the same x; Home and End to the line's ends; Shift keeps
+    // the other end of the selection.
+    void caretFollowsDrawnLines()
+    {
+        openField({TTextAlign::Centre, TTextVAlign::Middle, true, false, 100});
+        QVERIFY(editing());
+        type(QStringLiteral("Oben"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("eine lange Zeile in der Mitte der Blase"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("unten"));
+        const QByteArray kept = TTextEditLayout::StoredText(field()->toPlainText());
+        const TTextLayout drawn = drawnLayout(kept, 100);
+        QVERIFY(drawn.Lines.size() >= 4);
+        const int position = field()->textCursor().position();
+        QCOMPARE(position, static_cast<int>(drawn.Text.size()));
+        // A click a little right of the second line's middle.
+        const TTextLayoutLine& second = drawn.Lines[1];
+        const QPointF point(second.Rect.left() + second.Rect.width() * 0.6, second.Baseline - 3);
+        QTest::mouseClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(int(point.x()), int(point.y())));
+        QVERIFY(editing());
+        const int clicked = drawn.Layout->lineAt(1).xToCursor(int(point.x()) - drawn.Room.left());
+        QVERIFY(clicked > second.Start && clicked < second.Start + second.Length - 1);
+        QCOMPARE(field()->textCursor().position(), clicked);
+        QVERIFY(!field()->textCursor().hasSelection());
+        // Up: the first line, at the character nearest the x.
+        const qreal x = caretX(drawn, clicked);
+        const auto nearest = [&](int line) {
+            const TTextLayoutLine& l = drawn.Lines[static_cast<std::size_t>(line)];
+            int best = l.Start;
+            for (int i = l.Start; i < l.Start + l.Length; ++i)
+                if (qAbs(caretX(drawn, i) - x) < qAbs(caretX(drawn, best) - x))
+                    best = i;
+            return best;
+        };
+        key(Qt::Key_Up);
+        QCOMPARE(field()->textCursor().position(), nearest(0));
+        // Down twice: the third line, at the x of the click still.
+        key(Qt::Key_Down);
+        QCOMPARE(field()->textCursor().position(), clicked);
+        key(Qt::Key_Down);
+        QCOMPARE(lineOf(drawn, field()->textCursor().position()), 2);
+        QCOMPARE(field()->textCursor().position(), nearest(2));
+        // Home and End: the drawn line's ends (End before its line end or the
+        // space it wraps at).
+        const TTextLayoutLine& third = drawn.Lines[2];
+        key(Qt::Key_Home);
+        QCOMPARE(field()->textCursor().position(), third.Start);
+        key(Qt::Key_End, Qt::ShiftModifier);
+        const int end = third.Start + third.Length - 1;
+        QVERIFY(drawn.Text.at(end) == u' ' || drawn.Text.at(end) == QChar::LineSeparator);
+        QCOMPARE(field()->textCursor().position(), end);
+        QCOMPARE(field()->textCursor().anchor(), third.Start);
+        QCOMPARE(qAbs(caretAt(end).left() - third.Rect.right()) <= 1, true);
+        // Shift+Up from the end of the third line selects back to the second.
+        key(Qt::Key_End);
+        key(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(lineOf(drawn, field()->textCursor().position()), 1);
+        QCOMPARE(field()->textCursor().anchor(), end);
+        key(Qt::Key_Escape);
+        QCOMPARE(text(0), QByteArray("Eins"));
+    }
+
+    // German, an emoji and Hebrew, given by the input method, are laid out
+    // in the field as the bubble draws them, at every alignment; the caret
+    // on the right-to-left line stands where the drawn line has its
+    // characters.
+    void scriptsLayOutAsDrawn_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::newRow("left") << 0;
+        QTest::newRow("centre") << 1;
+        QTest::newRow("right") << 2;
+    }
+    void scriptsLayOutAsDrawn()
+    {
+        QFETCH(int, align);
+        openField({TTextAlign(align), TTextVAlign::Middle, true, false, 100});
+        QVERIFY(editing());
+        const QString german = QStringLiteral("Grüße aus Köln, Maß für Maß \U0001F600");
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+        QTest::keyClicks(field(), QStringLiteral("Öl "));
+        commit(german);
+        key(Qt::Key_Return);
+        commit(hebrew);
+        const QString typed = QStringLiteral("Öl ") + german + u'\n' + hebrew;
+        QCOMPARE(field()->toPlainText(), typed);
+        const QByteArray kept = TTextEditLayout::StoredText(typed);
+        checkFieldLinesAreDrawnLines(kept, 100);
+        if (QTest::currentTestFailed())
+            return;
+        const TTextLayout drawn = drawnLayout(kept, 100);
+        const int start = static_cast<int>(typed.indexOf(hebrew));
+        for (int i = start; i <= typed.size(); ++i)
+            QVERIFY2(qAbs(caretAt(i).left() - caretX(drawn, i)) <= 1, qPrintable(QString::number(i)));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(text(0), typed.toUtf8().replace("\n", "\r\n"));
+    }
+
+    // Text the input method is composing is laid out where it goes in, with
+    // the caret the input method gives, though it is not yet the field's
+    // text; once given, it is.
+    void composedTextIsLaidOutInPlace()
+    {
+        openField({TTextAlign::Centre, TTextVAlign::Middle, false, false, 100});
+        QVERIFY(editing());
+        type(QStringLiteral("Guten Tag"));
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Left);
+        QInputMethodEvent composing(QStringLiteral("mor"), {{QInputMethodEvent::Cursor, 2, 1}});
+        QApplication::sendEvent(QApplication::focusWidget(), &composing);
+        QCOMPARE(field()->toPlainText(), QStringLiteral("Guten Tag"));
+        QCOMPARE(textField()->Layout().Text(), QStringLiteral("Guten morTag"));
+        QCOMPARE(textField()->CaretPosition(), 8);
+        const TTextLayout drawn = drawnLayout("Guten morTag", 100);
+        const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field()->pos());
+        QVERIFY(qAbs(caret.left() - caretX(drawn, 8)) <= 1);
+        QVERIFY(qAbs(caret.top() - drawn.Lines[0].Box.top()) <= 1);
+        commit(QStringLiteral("morgen "));
+        QCOMPARE(textField()->Layout().Text(), QStringLiteral("Guten morgen Tag"));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(text(0), QByteArray("Guten morgen Tag"));
+    }
+
+    // Text the balloon cannot show stays in sight while typed: on lines
+    // below the room, faint on bands of the balloon's colour over the
+    // picture; a press below them is a press outside the field.
+    void textBeyondTheBalloonShownBelow()
+    {
+        openField({TTextAlign::Left, TTextVAlign::Top, false, false, 100});
+        QVERIFY(editing());
+        type(QStringLiteral("Ein Text, der viel zu lang ist für diese Blase und darum unter ihr weitergeht"));
+        const QByteArray kept = TTextEditLayout::StoredText(field()->toPlainText());
+        const TTextLayout drawn = drawnLayout(kept, 100);
+        QVERIFY(drawn.Overflow);
+        const QRect room = drawn.Room;
+        const QRect below = textField()->Layout().Extent().toAlignedRect().translated(field()->pos());
+        QVERIFY(below.bottom() > room.bottom() + 20);
+        QVERIFY(below.bottom() < 190);
+        // Below the balloon (the picture is black): the bands, light, with
+        // grey ink on them.
+        const QImage shown = MainForm->PaintBox1->grab().toImage();
+        int light = 0, grey = 0;
+        for (int y = 145; y <= below.bottom(); ++y)
+            for (int x = room.left(); x <= room.right(); ++x) {
+                const int v = shown.pixelColor(x, y).value();
+                light += v > 200;
+                grey += v > 60 && v < 170;
+            }
+        QVERIFY2(light > 300, qPrintable(QString::number(light)));
+        QVERIFY2(grey > 20, qPrintable(QString::number(grey)));
+        // Below the bands: outside.
+        click({room.left() + 5, below.bottom() + 6});
+        QVERIFY(!editing());
+        QCOMPARE(QByteArray(bubble(0).Text), kept);
     }
 
     // A click outside the field confirms, and is then a click as ever.
