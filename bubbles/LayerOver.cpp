@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -49,15 +50,41 @@ void LayShadowBeneath(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
         const auto* body =
             bodyRow ? reinterpret_cast<const std::uint32_t*>(Body.constScanLine(y - BodyAt.y())) : nullptr;
         const int bodyLeft = bodyRow ? bodyRect.left() : 1, bodyRight = bodyRow ? bodyRect.right() : 0;
-        for (int x = shadowRect.left(); x <= shadowRect.right(); ++x) {
+        const auto layOne = [&](int x) {
             const std::uint8_t level = levels[x - CoverageAt.x()];
             if (level == 0)
-                continue;
+                return;
             // Beneath an opaque pixel of the body nothing of it shows.
             if (x >= bodyLeft && x <= bodyRight && body[x - BodyAt.x()] >> 24 == 255)
-                continue;
+                return;
             std::uint32_t& pixel = row[x - Origin.x()];
             pixel = over(Shades[level], pixel);
+        };
+        int x = shadowRect.left();
+        const int right = shadowRect.right();
+        while (x <= right) {
+            // Eight at a time where none shows: no coverage, or all beneath
+            // the opaque inside of the body.
+            if (x + 7 <= right) {
+                std::uint64_t eight;
+                std::memcpy(&eight, levels + (x - CoverageAt.x()), sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+                if (x >= bodyLeft && x + 7 <= bodyRight) {
+                    const std::uint32_t* b = body + (x - BodyAt.x());
+                    if ((b[0] & b[1] & b[2] & b[3] & b[4] & b[5] & b[6] & b[7]) >> 24 == 255) {
+                        x += 8;
+                        continue;
+                    }
+                }
+                for (const int end = x + 8; x < end; ++x)
+                    layOne(x);
+                continue;
+            }
+            layOne(x);
+            ++x;
         }
     }
 }

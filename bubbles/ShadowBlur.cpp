@@ -127,16 +127,17 @@ void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count,
     work(count);
 }
 
-// The plane turned over its diagonal: `from` is width x height, `to`
-// height x width.
-void transpose(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::int32_t height)
+// The plane turned over its diagonal: `from` is width x height (rows
+// fromStride apart), `to` height x width (rows toStride apart).
+void transpose(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::int32_t height,
+               std::ptrdiff_t fromStride, std::ptrdiff_t toStride)
 {
     constexpr std::int32_t kBlock = 32;
     for (std::int32_t y0 = 0; y0 < height; y0 += kBlock)
         for (std::int32_t x0 = 0; x0 < width; x0 += kBlock)
             for (std::int32_t y = y0; y < std::min(y0 + kBlock, height); ++y)
                 for (std::int32_t x = x0; x < std::min(x0 + kBlock, width); ++x)
-                    to[static_cast<std::size_t>(x) * height + y] = from[static_cast<std::size_t>(y) * width + x];
+                    to[x * toStride + y] = from[y * fromStride + x];
 }
 
 } // namespace
@@ -154,43 +155,45 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
 {
     if (Radius <= 0 || Width <= 0 || Height <= 0)
         return;
-    // The channel as a plane of its own, blurred from one plane into another.
+    // The channel as a plane of its own (unless its bytes lie side by side
+    // already), blurred from one plane into another.
     const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
     // Scratch kept from call to call (a layer is blurred at every frame while
     // its bubble is dragged), per thread.
     thread_local std::vector<std::uint8_t> plane, other;
     plane.resize(size);
     other.resize(size);
-    for (std::int32_t y = 0; y < Height; ++y) {
-        const std::uint8_t* in = Bits + y * Stride;
-        std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
-        if (Step == 1) {
-            std::copy(in, in + Width, out);
-            continue;
+    std::uint8_t* rows = Bits;
+    std::ptrdiff_t rowStride = Stride;
+    if (Step != 1) {
+        for (std::int32_t y = 0; y < Height; ++y) {
+            const std::uint8_t* in = Bits + y * Stride;
+            std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
+            for (std::int32_t x = 0; x < Width; ++x)
+                out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
         }
-        for (std::int32_t x = 0; x < Width; ++x)
-            out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
+        rows = plane.data();
+        rowStride = Width;
     }
     const std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
     thread_local std::vector<std::uint8_t> window, spare;
     // Along the rows, then (turned over) along the columns, then back.
-    for (std::int32_t y = 0; y < Height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * Width;
-        blurLine(plane.data() + at, other.data() + at, Width, radii, Radius, window, spare);
-    }
-    transpose(other.data(), plane.data(), Width, Height);
+    for (std::int32_t y = 0; y < Height; ++y)
+        blurLine(rows + y * rowStride, other.data() + static_cast<std::size_t>(y) * Width, Width, radii, Radius,
+                 window, spare);
+    transpose(other.data(), plane.data(), Width, Height, Width, Height);
     for (std::int32_t x = 0; x < Width; ++x) {
         const std::size_t at = static_cast<std::size_t>(x) * Height;
         blurLine(plane.data() + at, other.data() + at, Height, radii, Radius, window, spare);
     }
-    transpose(other.data(), plane.data(), Height, Width);
+    if (Step == 1) {
+        transpose(other.data(), Bits, Height, Width, Height, Stride);
+        return;
+    }
+    transpose(other.data(), plane.data(), Height, Width, Height, Width);
     for (std::int32_t y = 0; y < Height; ++y) {
         const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
         std::uint8_t* out = Bits + y * Stride;
-        if (Step == 1) {
-            std::copy(in, in + Width, out);
-            continue;
-        }
         for (std::int32_t x = 0; x < Width; ++x)
             out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
     }
