@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Division by a box's size d (odd, below 65536) of a sum below 256 d, as a
@@ -129,15 +133,61 @@ void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count,
 
 // The plane turned over its diagonal: `from` is width x height (rows
 // fromStride apart), `to` height x width (rows toStride apart).
+#if defined(__SSE2__)
+// A block of 16 x 16 bytes turned over, in four rounds of interleaving: bytes
+// of row pairs, then pairs of those, and so on, until each register holds one
+// column.
+void transposeBlock(const std::uint8_t* from, std::uint8_t* to, std::ptrdiff_t fromStride,
+                    std::ptrdiff_t toStride)
+{
+    __m128i r[16], t[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * fromStride));
+    for (int k = 0; k < 8; ++k) { // columns 0..7 and 8..15, two rows as 16-bit units
+        t[2 * k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);
+    }
+    for (int m = 0; m < 4; ++m) { // four columns each, four rows as 32-bit units
+        r[4 * m] = _mm_unpacklo_epi16(t[4 * m], t[4 * m + 2]);
+        r[4 * m + 1] = _mm_unpackhi_epi16(t[4 * m], t[4 * m + 2]);
+        r[4 * m + 2] = _mm_unpacklo_epi16(t[4 * m + 1], t[4 * m + 3]);
+        r[4 * m + 3] = _mm_unpackhi_epi16(t[4 * m + 1], t[4 * m + 3]);
+    }
+    for (int g = 0; g < 2; ++g) // two columns each, eight rows as 64-bit units
+        for (int q = 0; q < 4; ++q) {
+            t[8 * g + 2 * q] = _mm_unpacklo_epi32(r[8 * g + q], r[8 * g + 4 + q]);
+            t[8 * g + 2 * q + 1] = _mm_unpackhi_epi32(r[8 * g + q], r[8 * g + 4 + q]);
+        }
+    for (int k = 0; k < 8; ++k) { // one column, all sixteen rows
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k) * toStride), _mm_unpacklo_epi64(t[k], t[8 + k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * toStride),
+                         _mm_unpackhi_epi64(t[k], t[8 + k]));
+    }
+}
+#endif
+
 void transpose(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::int32_t height,
                std::ptrdiff_t fromStride, std::ptrdiff_t toStride)
 {
-    constexpr std::int32_t kBlock = 32;
-    for (std::int32_t y0 = 0; y0 < height; y0 += kBlock)
-        for (std::int32_t x0 = 0; x0 < width; x0 += kBlock)
-            for (std::int32_t y = y0; y < std::min(y0 + kBlock, height); ++y)
-                for (std::int32_t x = x0; x < std::min(x0 + kBlock, width); ++x)
-                    to[x * toStride + y] = from[y * fromStride + x];
+    std::int32_t wholeWidth = 0, wholeHeight = 0; // the part done in blocks of 16
+#if defined(__SSE2__)
+    wholeWidth = width / 16 * 16;
+    wholeHeight = height / 16 * 16;
+    for (std::int32_t y0 = 0; y0 < wholeHeight; y0 += 16)
+        for (std::int32_t x0 = 0; x0 < wholeWidth; x0 += 16)
+            transposeBlock(from + y0 * fromStride + x0, to + x0 * toStride + y0, fromStride, toStride);
+#endif
+    // The rest: the rows below the blocks, and the columns right of them.
+    const auto some = [&](std::int32_t xFrom, std::int32_t xTo, std::int32_t yFrom, std::int32_t yTo) {
+        constexpr std::int32_t kBlock = 32;
+        for (std::int32_t y0 = yFrom; y0 < yTo; y0 += kBlock)
+            for (std::int32_t x0 = xFrom; x0 < xTo; x0 += kBlock)
+                for (std::int32_t y = y0; y < std::min(y0 + kBlock, yTo); ++y)
+                    for (std::int32_t x = x0; x < std::min(x0 + kBlock, xTo); ++x)
+                        to[x * toStride + y] = from[y * fromStride + x];
+    };
+    some(wholeWidth, width, 0, wholeHeight);
+    some(0, width, wholeHeight, height);
 }
 
 } // namespace
