@@ -177,6 +177,35 @@ void coverEdge(TCoverage& c, QPointF a, QPointF b, qreal outer)
     }
 }
 
+// How far the outline runs straight from point From on: the last point To
+// such that every point between lies within an eighth of a pixel of the line
+// from From to To. A curve comes flattened into more edges than a pen needs;
+// each edge costs its rows, however short.
+qsizetype straightReach(const QPolygonF& polygon, qsizetype from)
+{
+    constexpr qreal kTolerance = 0.125;
+    qsizetype to = from + 1;
+    while (to + 1 < polygon.size()) {
+        const QPointF a = polygon[from], b = polygon[to + 1];
+        const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
+        const qreal length = std::sqrt(dx * dx + dy * dy);
+        if (length <= 0)
+            break;
+        bool straight = true;
+        for (qsizetype i = from + 1; i <= to && straight; ++i) {
+            const QPointF p = polygon[i];
+            // Off the line, and within the edge's length along it.
+            const qreal off = std::abs((p.x() - a.x()) * dy - (p.y() - a.y()) * dx) / length;
+            const qreal along = ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length;
+            straight = off <= kTolerance && along >= 0 && along <= length;
+        }
+        if (!straight)
+            break;
+        ++to;
+    }
+    return to;
+}
+
 // x * level / 255, rounded, for bytes.
 inline std::uint32_t scaled(std::uint32_t x, std::uint32_t level)
 {
@@ -194,14 +223,17 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
     const qreal outer = half + 0.5;
     thread_local TCoverage coverage;
     coverage.reset(Image.width(), Image.height());
-    for (const QPolygonF& polygon : Path.toSubpathPolygons()) {
-        for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
-            coverEdge(coverage, polygon[i], polygon[i + 1], outer);
+    for (QPolygonF polygon : Path.toSubpathPolygons()) {
         // A subpath that does not come back to its start is closed all the same.
         if (polygon.size() > 1 && polygon.first() != polygon.last())
-            coverEdge(coverage, polygon.last(), polygon.first(), outer);
+            polygon.append(polygon.first());
         if (polygon.size() == 1)
             coverEdge(coverage, polygon.first(), polygon.first(), outer);
+        for (qsizetype from = 0; from + 1 < polygon.size();) {
+            const qsizetype to = straightReach(polygon, from);
+            coverEdge(coverage, polygon[from], polygon[to], outer);
+            from = to;
+        }
     }
     const QRgb pen = qPremultiply(Colour);
     const std::uint32_t penA = qAlpha(pen), penR = qRed(pen), penG = qGreen(pen), penB = qBlue(pen);
