@@ -230,10 +230,7 @@ bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const T
     const QPoint coverageAt(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top));
     const std::array<QRgb, 256> shades = ShadowShades(Shadow);
     if (Buffer.format() == QImage::Format_RGB32 && !Painter.hasClipping()) {
-        LayShadowBeneath(Buffer, Origin, coverage, coverageAt, shades, bodyLayer, bodyRect.topLeft());
-        const QRect drawn = bodyRect & buffer;
-        if (!drawn.isEmpty())
-            Painter.drawImage(drawn.topLeft(), bodyLayer, drawn.translated(-bodyRect.topLeft()));
+        LayShadowAndBody(Buffer, Origin, coverage, coverageAt, shades, bodyLayer, bodyRect.topLeft());
         return true;
     }
     // Any other buffer: the shadow's layer made from its coverage, and both

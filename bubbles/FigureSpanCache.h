@@ -37,8 +37,7 @@ public:
     // A bubble's shadow (when it has one) and then its body, as Draw draws
     // each. A smooth shadow that has the body's shape takes its coverage
     // from the body's layer, made once for both (SharesCoverage), and is laid
-    // on only where the body does not hide it (LayShadowBeneath): the same
-    // pixels.
+    // on with the body in one pass (LayShadowAndBody): the same pixels.
     void DrawPair(QImage& Buffer, QPainter& Painter, const std::optional<TBubbleFigure>& Shadow,
                   const TBubbleFigure& Body, QPoint Origin = QPoint(), bool Cache = true);
 

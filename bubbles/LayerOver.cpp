@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Each byte of x times a / 255, two bytes at a time, as the painter rounds
@@ -35,56 +39,92 @@ QRect rectOf(const QImage& image, QPoint at)
     return image.isNull() ? QRect() : QRect(at, image.size());
 }
 
+// Whether the sixteen pixels from `pixels` on are all opaque.
+inline bool sixteenOpaque(const std::uint32_t* pixels)
+{
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                      _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF;
+#else
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < 16; ++i)
+        all &= pixels[i];
+    return all >> 24 == 255;
+#endif
+}
+
 } // namespace
 
-void LayShadowBeneath(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPoint CoverageAt,
+void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPoint CoverageAt,
                       const std::array<QRgb, 256>& Shades, const QImage& Body, QPoint BodyAt)
 {
     const QRect buffer(Origin, Buffer.size());
     const QRect shadowRect = rectOf(Coverage, CoverageAt) & buffer;
     const QRect bodyRect = rectOf(Body, BodyAt) & buffer;
-    for (int y = shadowRect.top(); y <= shadowRect.bottom(); ++y) {
+    const QRect all = shadowRect | bodyRect;
+    for (int y = all.top(); y <= all.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(Buffer.scanLine(y - Origin.y()));
-        const std::uint8_t* levels = Coverage.constScanLine(y - CoverageAt.y());
+        const bool shadowRow = y >= shadowRect.top() && y <= shadowRect.bottom();
         const bool bodyRow = y >= bodyRect.top() && y <= bodyRect.bottom();
+        const std::uint8_t* levels = shadowRow ? Coverage.constScanLine(y - CoverageAt.y()) : nullptr;
         const auto* body =
             bodyRow ? reinterpret_cast<const std::uint32_t*>(Body.constScanLine(y - BodyAt.y())) : nullptr;
+        // The stretches of the row each covers (empty: Left > Right), in view x.
+        const int shadowLeft = shadowRow ? shadowRect.left() : 1, shadowRight = shadowRow ? shadowRect.right() : 0;
         const int bodyLeft = bodyRow ? bodyRect.left() : 1, bodyRight = bodyRow ? bodyRect.right() : 0;
-        const auto layOne = [&](int x) {
-            const std::uint8_t level = levels[x - CoverageAt.x()];
-            if (level == 0)
-                return;
-            // Beneath an opaque pixel of the body nothing of it shows.
-            if (x >= bodyLeft && x <= bodyRight && body[x - BodyAt.x()] >> 24 == 255)
-                return;
-            std::uint32_t& pixel = row[x - Origin.x()];
-            pixel = over(Shades[level], pixel);
-        };
-        int x = shadowRect.left();
-        const int right = shadowRect.right();
-        while (x <= right) {
-            // Eight at a time where none shows: no coverage, or all beneath
-            // the opaque inside of the body.
-            if (x + 7 <= right) {
-                std::uint64_t eight;
-                std::memcpy(&eight, levels + (x - CoverageAt.x()), sizeof eight);
-                if (eight == 0) {
-                    x += 8;
-                    continue;
-                }
-                if (x >= bodyLeft && x + 7 <= bodyRight) {
-                    const std::uint32_t* b = body + (x - BodyAt.x());
-                    if ((b[0] & b[1] & b[2] & b[3] & b[4] & b[5] & b[6] & b[7]) >> 24 == 255) {
+        // The shadow alone over [from, to] (no body there).
+        const auto shadowOnly = [&](int from, int to) {
+            from = std::max(from, shadowLeft);
+            to = std::min(to, shadowRight);
+            for (int x = from; x <= to;) {
+                if (x + 7 <= to) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, levels + (x - CoverageAt.x()), sizeof eight);
+                    if (eight == 0) {
                         x += 8;
                         continue;
                     }
                 }
-                for (const int end = x + 8; x < end; ++x)
-                    layOne(x);
+                const std::uint8_t level = levels[x - CoverageAt.x()];
+                if (level != 0) {
+                    std::uint32_t& pixel = row[x - Origin.x()];
+                    pixel = over(Shades[level], pixel);
+                }
+                ++x;
+            }
+        };
+        if (bodyLeft > bodyRight) {
+            shadowOnly(shadowLeft, shadowRight);
+            continue;
+        }
+        shadowOnly(shadowLeft, bodyLeft - 1);
+        const std::uint32_t* top = body + (bodyLeft - BodyAt.x());
+        std::uint32_t* pixels = row + (bodyLeft - Origin.x());
+        for (int i = 0, count = bodyRight - bodyLeft + 1; i < count;) {
+            // The body's opaque inside is copied as it is, sixteen at a
+            // time: the shadow beneath it does not show.
+            if (i + 16 <= count && sixteenOpaque(top + i)) {
+                std::memcpy(pixels + i, top + i, 16 * sizeof(std::uint32_t));
+                i += 16;
                 continue;
             }
-            layOne(x);
-            ++x;
+            const std::uint32_t source = top[i];
+            const int x = bodyLeft + i;
+            ++i;
+            if (source >> 24 == 255) {
+                pixels[i - 1] = source;
+                continue;
+            }
+            const std::uint8_t level =
+                x >= shadowLeft && x <= shadowRight ? levels[x - CoverageAt.x()] : std::uint8_t(0);
+            if (source == 0 && level == 0)
+                continue; // neither shows here
+            std::uint32_t& pixel = pixels[i - 1];
+            pixel = over(source, level != 0 ? over(Shades[level], pixel) : pixel);
         }
+        shadowOnly(bodyRight + 1, shadowRight);
     }
 }
