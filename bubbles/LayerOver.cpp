@@ -56,6 +56,22 @@ inline bool sixteenOpaque(const std::uint32_t* pixels)
 #endif
 }
 
+// Whether the sixteen pixels from `pixels` on are all transparent.
+inline bool sixteenClear(const std::uint32_t* pixels)
+{
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    std::uint32_t any = 0;
+    for (int i = 0; i < 16; ++i)
+        any |= pixels[i];
+    return any == 0;
+#endif
+}
+
 } // namespace
 
 void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPoint CoverageAt,
@@ -103,28 +119,38 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
         shadowOnly(shadowLeft, bodyLeft - 1);
         const std::uint32_t* top = body + (bodyLeft - BodyAt.x());
         std::uint32_t* pixels = row + (bodyLeft - Origin.x());
-        for (int i = 0, count = bodyRight - bodyLeft + 1; i < count;) {
-            // The body's opaque inside is copied as it is, sixteen at a
-            // time: the shadow beneath it does not show.
-            if (i + 16 <= count && sixteenOpaque(top + i)) {
-                std::memcpy(pixels + i, top + i, 16 * sizeof(std::uint32_t));
-                i += 16;
-                continue;
-            }
+        // One pixel of the body over the shadow over the view.
+        const auto one = [&](int i) {
             const std::uint32_t source = top[i];
-            const int x = bodyLeft + i;
-            ++i;
             if (source >> 24 == 255) {
-                pixels[i - 1] = source;
-                continue;
+                pixels[i] = source;
+                return;
             }
+            const int x = bodyLeft + i;
             const std::uint8_t level =
                 x >= shadowLeft && x <= shadowRight ? levels[x - CoverageAt.x()] : std::uint8_t(0);
             if (source == 0 && level == 0)
-                continue; // neither shows here
-            std::uint32_t& pixel = pixels[i - 1];
-            pixel = over(source, level != 0 ? over(Shades[level], pixel) : pixel);
+                return; // neither shows here
+            pixels[i] = over(source, level != 0 ? over(Shades[level], pixels[i]) : pixels[i]);
+        };
+        const int count = bodyRight - bodyLeft + 1;
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            // The body's opaque inside is copied as it is, sixteen at a
+            // time: the shadow beneath it does not show.
+            if (sixteenOpaque(top + i)) {
+                std::memcpy(pixels + i, top + i, 16 * sizeof(std::uint32_t));
+                continue;
+            }
+            if (sixteenClear(top + i)) { // beside the body: the shadow alone
+                shadowOnly(bodyLeft + i, bodyLeft + i + 15);
+                continue;
+            }
+            for (int k = i; k < i + 16; ++k)
+                one(k);
         }
+        for (; i < count; ++i)
+            one(i);
         shadowOnly(bodyRight + 1, shadowRight);
     }
 }

@@ -32,11 +32,12 @@ qreal penShift(const TBubbleFigure& f)
 }
 
 // Whether the outline is drawn by its distance (StrokeOutline): every solid
-// outline whose corners are round. A rectangle's square corners and dashes
+// outline wider than a pixel whose corners are round. A rectangle's square
+// corners, dashes and the one-pixel outline (which the painter draws fast)
 // are left to the painter's stroke.
 bool strokesByDistance(const TBubbleFigure& f)
 {
-    return f.Shape != TBodyShape::Rect && f.Dashed == 0;
+    return f.Shape != TBodyShape::Rect && f.Dashed == 0 && f.PenWidth > 1;
 }
 
 // The figure's outline path filled and stroked once, anti-aliased.
