@@ -148,7 +148,9 @@ void TMainForm::FitMenuBubbleToText()
         const TBubble& bubble = FPage.Bubble(id);
         if (bubble.Text == nullptr || bubble.Text[0] == '\0')
             continue;
-        const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(id).Kind, BubbleViewOptions(id));
+        // Fitting at every zoom, also at those of the screen's device pixels.
+        const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(id).Kind, BubbleViewOptions(id),
+                                                     PaintBox1->devicePixelRatioF());
         changes.push_back(TShapeCommand{id, {}, shape, false});
     }
     if (!changes.empty() && FPage.DoAll(std::move(changes)))

@@ -1,12 +1,16 @@
 #include "BubbleText.h"
 
 #include "BubbleFont.h"
+#include "DeviceView.h"
+#include "SmoothFigure.h"
 #include "TextSpriteCache.h"
+#include "ViewZoom.h"
 
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -114,7 +118,21 @@ void DrawOverflowMark(QPainter& Painter, const TBubbleGeometry& Geometry)
     Painter.restore();
 }
 
-TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options)
+bool TextFitsAtZoom(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options, std::int32_t Zoom)
+{
+    if (Bubble.Text == nullptr || Bubble.Text[0] == '\0')
+        return true;
+    TViewOptions zoomed = Options;
+    zoomed.Zoom = Zoom;
+    const TBubbleGeometry g = ComputeBubbleGeometry(Bubble, Zoom, Options.PenW, Options.Pfeil, Options.Rand, 1);
+    TTextPlacement placement = TextPlacementOf(g, zoomed, Kind);
+    // A font that shrinks to fit keeps its own size wherever that fits.
+    placement.FitFont = false;
+    const QFont font = SmoothedFont(ZoomedFont(Options.Font, Zoom), Options.Smooth);
+    return !LayOutPlacedText(Bubble.Text, font, placement).Overflow;
+}
+
+TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options, double Ratio)
 {
     // The centre as the geometry finds it at 100 %, where view pixels are
     // picture pixels.
@@ -124,8 +142,31 @@ TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TV
     settings.VAlign = Options.VAlign;
     settings.FollowShape = Options.FollowShape;
     const TTextShape shape = TextShapeOf(Kind, Options.RoundRect);
+    // Every zoom the view is composed at, the one a body was last found too
+    // small at first: the text may need a pixel more at another zoom, where
+    // the font's size and the boxes are rounded on their own.
+    std::vector<std::int32_t> zooms;
+    for (std::int32_t zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
+        zooms.push_back(zoom);
+        if (Ratio != 1.0)
+            zooms.push_back(DeviceZoom(zoom, Ratio));
+    }
+    std::sort(zooms.begin(), zooms.end());
+    zooms.erase(std::unique(zooms.begin(), zooms.end()), zooms.end());
+    const auto fitsEveryZoom = [&](const QRect& body) {
+        TBubble tried = Bubble;
+        tried.Left = body.left(), tried.Top = body.top();
+        tried.Right = body.left() + body.width(), tried.Bottom = body.top() + body.height();
+        for (auto at = zooms.begin(); at != zooms.end(); ++at)
+            if (!TextFitsAtZoom(tried, Kind, Options, *at)) {
+                std::rotate(zooms.begin(), at, at + 1);
+                return false;
+            }
+        return true;
+    };
     const QRect body = FitBoxToText(Bubble.Text, ZoomedFont(Options.Font, 100), QPoint(g.Centre.X, g.Centre.Y),
-                                    TextAspectOf(Kind, Options.RoundRect), shape, Options.Rand, settings);
+                                    TextAspectOf(Kind, Options.RoundRect), shape, Options.Rand, settings,
+                                    fitsEveryZoom);
     return {body.left(), body.top(), body.left() + body.width(), body.top() + body.height(),
             Bubble.TipX, Bubble.TipY};
 }

@@ -41,8 +41,18 @@ bool DrawPlacedText(QPainter& Painter, const QRect& Shown, const QRect& Frame, c
 QRect OverflowMarkRect(const TBubbleGeometry& Geometry);
 void DrawOverflowMark(QPainter& Painter, const TBubbleGeometry& Geometry);
 
+// Whether the view at the zoom shows the whole of the bubble's text, laid
+// out by its options (Options: the bubble's own, the zoom aside) in the
+// zoomed font within the zoomed boxes; in the font's own size also where it
+// shrinks to fit.
+bool TextFitsAtZoom(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options, std::int32_t Zoom);
+
 // The bubble's box and tip with the body resized around its centre to the
 // smallest box at which its text fits (FitBoxToText at TextAspectOf of the
 // kind), as laid out by its options (Options: the bubble's own, the zoom
-// aside) at 100 %; the tip stays. The box comes ordered (left above right).
-TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options);
+// aside) at 100 %, and grown further as little as needed for the text to fit
+// at every zoom of the zoom control as well (TextFitsAtZoom): on a screen of
+// device pixel ratio Ratio also at their device zooms. The tip stays. The box
+// comes ordered (left above right).
+TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options,
+                               double Ratio = 1.0);

@@ -362,7 +362,8 @@ QRect TextBoxOfBody(const QRect& Body, qreal Margin)
 }
 
 QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal Aspect, TTextShape Shape,
-                   qreal Margin, const TTextLayoutSettings& Settings)
+                   qreal Margin, const TTextLayoutSettings& Settings,
+                   const std::function<bool(const QRect& Body)>& Accepts)
 {
     if (Aspect <= 0) {
         const QRect unbounded(0, 0, kLargestFitSide, kLargestFitSide);
@@ -388,6 +389,12 @@ QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
         (fits(middle) ? high : low) = middle;
+    }
+    if (Accepts) {
+        // Upwards pixel by pixel: a body a pixel higher need not fit where
+        // this one does, rounded otherwise at another zoom.
+        while (high < kLargestFitSide && !(fits(high) && Accepts(bodyOfHeight(high))))
+            ++high;
     }
     return bodyOfHeight(high);
 }

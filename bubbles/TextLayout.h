@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,8 +85,12 @@ QRect TextBoxOfBody(const QRect& Body, qreal Margin);
 // The smallest body box around Centre with the aspect (width / height) at
 // which the text fits with the margin. Aspect 0 takes the text's own: that
 // of the text laid out without wrapping. The text box is TextBoxOfBody.
+// Where Accepts is given, the body is the lowest at least as high as that
+// one (at the same aspect) in which the text fits and that Accepts takes
+// (say, one that also fits the text at other zooms).
 QRect FitBoxToText(const char* Utf8Text, const QFont& Font, QPoint Centre, qreal Aspect, TTextShape Shape,
-                   qreal Margin, const TTextLayoutSettings& Settings = {});
+                   qreal Margin, const TTextLayoutSettings& Settings = {},
+                   const std::function<bool(const QRect& Body)>& Accepts = {});
 // The aspect a kind's body fits its text at: 3:2 for the ellipse-like kinds.
 constexpr qreal kEllipseTextAspect = 1.5;
 

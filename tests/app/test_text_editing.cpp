@@ -120,17 +120,36 @@ TInk darkIn(const QRect& area)
     ink.X = ink.Count > 0 ? sum / ink.Count : 0;
     return ink;
 }
-// The overflow mark's red pixels in the view.
-int redInView()
+// The overflow mark's red pixels in the image.
+int redIn(const QImage& buffer)
 {
     int count = 0;
-    const QImage& buffer = composed();
     for (int y = 0; y < buffer.height(); ++y)
         for (int x = 0; x < buffer.width(); ++x) {
             const QColor c = buffer.pixelColor(x, y);
             count += c.red() > 180 && c.green() < 60 && c.blue() < 60;
         }
     return count;
+}
+// The overflow mark's red pixels in the view at the zoom (up to 100 %, where
+// the whole view is shown), the zoom then back at 100 %.
+int redAtZoom(int zoom)
+{
+    MainForm->ZoomEd->SetText(QString::number(zoom));
+    MainForm->PaintBox1Paint(MainForm);
+    const QImage& buffer = MainForm->Buffer();
+    [&] {
+        QCOMPARE(QRect(MainForm->BufferOrigin(), buffer.size()), QRect(0, 0, 320 * zoom / 100, 200 * zoom / 100));
+    }();
+    const int count = redIn(buffer);
+    MainForm->ZoomEd->SetText(QStringLiteral("100"));
+    return count;
+}
+
+// The overflow mark's red pixels in the view.
+int redInView()
+{
+    return redIn(composed());
 }
 
 
@@ -765,14 +784,22 @@ private slots:
         QVERIFY(QRect(0, 0, 320, 200)
                     .contains(QRect(QPoint(fitted.Left, fitted.Top), QPoint(fitted.Right, fitted.Bottom))));
         QCOMPARE(redInView(), 0);
-        // A few pixels smaller, at the same proportions, the text is cut.
+        // Nor at the smaller zooms, where the whole view is shown and the
+        // text is laid out in the zoomed font.
+        for (const int zoom : {10, 25, 37, 50, 67, 90})
+            QCOMPARE(redAtZoom(zoom), 0);
+        // A few pixels smaller, at the same proportions, the text is cut at
+        // one of them.
         const int h = fitted.Bottom - fitted.Top, w = fitted.Right - fitted.Left;
         const int dy = 3, dx = (3 * w + h / 2) / h;
         page().SetShape(page().IdAt(0),
                         {fitted.Left + dx, fitted.Top + dy, fitted.Right - dx, fitted.Bottom - dy, 300, 190});
-        QVERIFY(redInView() > 10);
+        int cutAt = 0;
+        for (int zoom = 10; zoom <= 100 && cutAt == 0; ++zoom)
+            cutAt = redAtZoom(zoom) > 10 ? zoom : 0;
+        QVERIFY(cutAt > 0);
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(redInView(), 0);
+        QCOMPARE(redAtZoom(cutAt), 0);
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(ShapeOf(bubble(0)), (TBubbleShape{120, 70, 200, 110, 300, 190}));
         QVERIFY(redInView() > 10);

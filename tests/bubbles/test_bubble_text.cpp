@@ -5,6 +5,7 @@
 #include "BubbleText.h"
 
 #include "Bildkern2.h"
+#include "BubbleFont.h"
 #include "BubbleGeometry.h"
 #include "BubbleList.h"
 #include "SavedPicture.h"
@@ -17,6 +18,7 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -128,6 +130,19 @@ protected:
         const TBubbleGeometry g = ComputeBubbleGeometry(BubbleAt(bubbles, 0), options.Zoom, options.PenW,
                                                         options.Pfeil, options.Rand, 1);
         return QRect(QPoint(g.TextBox.Left, g.TextBox.Top), QPoint(g.TextBox.Right - 1, g.TextBox.Bottom - 1));
+    }
+
+    // The overflow mark's red pixels in the view of bubble 0 at the options'
+    // zoom, composed just around the place of the mark.
+    int markAtZoom(const std::vector<TBubbleLook>& looks)
+    {
+        const TBubbleGeometry g = ComputeBubbleGeometry(BubbleAt(bubbles, 0), options.Zoom, options.PenW,
+                                                        options.Pfeil, options.Rand, 1);
+        const QRect around = OverflowMarkRect(g).adjusted(-2, -2, 2, 2);
+        QImage buffer(around.size(), QImage::Format_RGB32);
+        TViewCaches fresh;
+        ComposeViewRegion(buffer, around.topLeft(), picture, bubbles, options, canvas, fresh, looks);
+        return markPixels(buffer, buffer.rect());
     }
 
     PBubble current = nullptr;
@@ -331,6 +346,97 @@ TEST_F(BubbleTextTest, OverflowMarkIsShownOnTheScreenOnlyWhenTheTextIsCut)
         frames.Compose(buffer, QRect(0, 0, 400, 200), picture, bubbles, options, canvas, frameCaches);
         EXPECT_EQ(buffer, view);
     }
+}
+
+// Whether the text of bubble 0 is cut at some zoom of the zoom control, laid
+// out as the view lays it out.
+bool cutAtSomeZoom(const TBubble& bubble, TBubbleKind kind, TViewOptions options)
+{
+    for (int zoom = 10; zoom <= 1000; ++zoom) {
+        options.Zoom = zoom;
+        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil, options.Rand, 1);
+        if (LayOutPlacedText(bubble.Text, ZoomedFont(options.Font, zoom), TextPlacementOf(g, options, kind)).Overflow)
+            return true;
+    }
+    return false;
+}
+
+// "Blase an Text anpassen": the fitted balloon shows its whole text at every
+// zoom, where the view lays the text out in the zoomed font within the
+// zoomed, truncated boxes (no mark at any of them), for the kinds and the
+// layouts, in fonts of several sizes; and it is no larger than needed: a
+// body a pixel lower on either side is cut at some zoom. On a screen of
+// device pixel ratio 2 it also fits at the device zooms.
+TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
+{
+    struct TLayout {
+        const char* Name;
+        TTextAlign Align;
+        TTextVAlign VAlign;
+        bool FollowShape;
+    };
+    const TLayout layouts[] = {
+        {"default layout", TTextAlign::Left, TTextVAlign::Top, false},
+        {"centred", TTextAlign::Centre, TTextVAlign::Top, false},
+        {"centred in the middle", TTextAlign::Centre, TTextVAlign::Middle, false},
+        {"left following the shape", TTextAlign::Left, TTextVAlign::Top, true},
+        {"centred following the shape", TTextAlign::Centre, TTextVAlign::Top, true},
+    };
+    const TBubbleKind kinds[] = {TBubbleKind::Speech, TBubbleKind::Shout, TBubbleKind::Box, TBubbleKind::Caption};
+    const char* const texts[] = {"Hallo!", "Grüße aus Köln, schöne Straße!",
+                                 "Wer reitet so spät durch Nacht und Wind?\r\nEs ist der Vater mit seinem Kind."};
+    const int zooms[] = {10, 25, 50, 67, 100, 150, 200, 300, 1000};
+    addBubble(170, 85, 230, 115, 390, 195, "x");
+    options.ShowOverflow = true;
+    for (const int pixels : {13, 19})
+        for (const char* text : texts)
+            for (const TLayout& layout : layouts)
+                for (const TBubbleKind kind : kinds) {
+                    SCOPED_TRACE(std::string(text) + ", " + layout.Name + ", kind " + std::to_string(int(kind))
+                                 + ", " + std::to_string(pixels) + " px");
+                    setText(0, text);
+                    TBubble& bubble = BubbleAt(bubbles, 0);
+                    bubble.Left = 170, bubble.Top = 85, bubble.Right = 230, bubble.Bottom = 115;
+                    options.Font.setPixelSize(pixels);
+                    options.Zoom = 100;
+                    options.Align = layout.Align;
+                    options.VAlign = layout.VAlign;
+                    options.FollowShape = layout.FollowShape;
+                    std::vector<TBubbleLook> looks(1);
+                    looks[0].Kind = kind;
+                    if (pixels == 19 && text == texts[1]) {
+                        EXPECT_GT(markAtZoom(looks), 10); // the small bubble shows the mark
+                    }
+                    const bool device = pixels == 13 && text == texts[1];
+                    const TBubbleShape fitted = ShapeFittedToText(bubble, kind, options, device ? 2.0 : 1.0);
+                    EXPECT_EQ(fitted.TipX, 390);
+                    EXPECT_EQ(fitted.TipY, 195);
+                    bubble.Left = fitted.Left, bubble.Top = fitted.Top;
+                    bubble.Right = fitted.Right, bubble.Bottom = fitted.Bottom;
+                    for (const int zoom : zooms) {
+                        options.Zoom = zoom;
+                        EXPECT_EQ(markAtZoom(looks), 0) << "at " << zoom << " %";
+                        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil,
+                                                                        options.Rand, 1);
+                        EXPECT_FALSE(LayOutPlacedText(text, ZoomedFont(options.Font, zoom),
+                                                      TextPlacementOf(g, options, kind))
+                                         .Overflow)
+                            << "at " << zoom << " %";
+                        if (device) {
+                            options.Zoom = 2 * zoom;
+                            EXPECT_EQ(markAtZoom(looks), 0) << "at the device zoom of " << zoom << " %";
+                        }
+                    }
+                    options.Zoom = 100;
+                    const int w = fitted.Right - fitted.Left, h = fitted.Bottom - fitted.Top;
+                    const int lowerW = static_cast<int>(std::lround(double(h - 2) * w / h));
+                    TBubble lower = bubble;
+                    lower.Left = fitted.Left + w / 2 - lowerW / 2, lower.Right = lower.Left + lowerW;
+                    lower.Top = fitted.Top + 1, lower.Bottom = fitted.Bottom - 1;
+                    if (!device) {
+                        EXPECT_TRUE(cutAtSomeZoom(lower, kind, options)) << "a body of " << lowerW << " x " << h - 2;
+                    }
+                }
 }
 
 } // namespace
