@@ -354,8 +354,10 @@ bool cutAtSomeZoom(const TBubble& bubble, TBubbleKind kind, TViewOptions options
 {
     for (int zoom = 10; zoom <= 1000; ++zoom) {
         options.Zoom = zoom;
-        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil, options.Rand, 1);
-        if (LayOutPlacedText(bubble.Text, ZoomedFont(options.Font, zoom), TextPlacementOf(g, options, kind)).Overflow)
+        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil, options.Rand,
+                                                        1);
+        if (LayOutPlacedText(bubble.Text, ZoomedFont(options.Font, zoom), TextPlacementOf(g, options, kind))
+                .Overflow)
             return true;
     }
     return false;
@@ -434,7 +436,8 @@ TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
                     lower.Left = fitted.Left + w / 2 - lowerW / 2, lower.Right = lower.Left + lowerW;
                     lower.Top = fitted.Top + 1, lower.Bottom = fitted.Bottom - 1;
                     if (!device) {
-                        EXPECT_TRUE(cutAtSomeZoom(lower, kind, options)) << "a body of " << lowerW << " x " << h - 2;
+                        EXPECT_TRUE(cutAtSomeZoom(lower, kind, options))
+                            << "a body of " << lowerW << " x " << h - 2;
                     }
                 }
 }
