@@ -7,6 +7,7 @@
 #include "BubbleFont.h"
 #include "BubbleList.h"
 #include "BubbleText.h"
+#include "DeviceView.h"
 #include "SmoothFigure.h"
 #include "TInPlaceTextEditor.h"
 #include "TPaintBox.h"
@@ -180,12 +181,15 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
     FTextEditor->Cancel();
     FPage.EndDrag();
     FPage.Select({Id});
-    const TViewOptions o = BubbleViewOptions(Id);
+    // The text laid out as the view draws it, in the same font: at the
+    // screen's device pixels, at the zoom times their ratio.
+    const qreal ratio = PaintBox1->devicePixelRatioF();
+    TViewOptions o = BubbleViewOptions(Id);
+    o.Zoom = DeviceZoom(ZoomEd->Value(), ratio);
     const TBubble& bubble = FPage.Bubble(Id);
-    const TBubbleGeometry g = ComputeBubbleGeometry(bubble, ZoomEd->Value(), o.PenW, o.Pfeil, o.Rand,
+    const TBubbleGeometry g = ComputeBubbleGeometry(bubble, o.Zoom, o.PenW, o.Pfeil, o.Rand,
                                                     FCanvasState.PenWidth);
-    // The text laid out as the view draws it, in the same font.
-    const QFont font = SmoothedFont(ZoomedFont(o.Font, ZoomEd->Value()), o.Smooth);
+    const QFont font = SmoothedFont(ZoomedFont(o.Font, o.Zoom), o.Smooth);
     TTextPlacement placement = TextPlacementOf(g, o, FPage.Look(Id).Kind);
     // Where the room cannot show a line, what is typed is laid out over the
     // body (the bubble then draws little or none of it, and marks it cut).
@@ -198,7 +202,7 @@ void TMainForm::OpenTextEditor(TBubbleId Id)
         placement.Settings.FollowShape = false;
     }
     FTextBubble = Id;
-    FTextEditor->Open(placement, bubble.Text, font, o.FontColor, o.Fill);
+    FTextEditor->Open(placement, bubble.Text, font, o.FontColor, o.Fill, ratio);
     // The bubble's own text gives way to the field.
     PaintBox1Paint(this);
 }

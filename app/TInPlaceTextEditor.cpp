@@ -17,13 +17,13 @@ TInPlaceTextEditor::~TInPlaceTextEditor()
 }
 
 void TInPlaceTextEditor::Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font,
-                              const QColor& Colour, const QColor& Fill)
+                              const QColor& Colour, const QColor& Fill, qreal Ratio)
 {
     if (FOpen)
         Cancel();
     QString text = Utf8Text == nullptr ? QString() : QString::fromUtf8(Utf8Text);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    FField->Show(Placement, text, Font, Colour, Fill);
+    FField->Show(Placement, text, Font, Colour, Fill, Ratio);
     FField->selectAll();
     // The application's filter that comes first sees the keys and presses
     // before the window's own filter does.

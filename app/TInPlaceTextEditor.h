@@ -23,12 +23,13 @@ public:
     ~TInPlaceTextEditor() override;
 
     // Shows the field over the text's room of the placement (in View's
-    // coordinates) holding Utf8Text (as a bubble keeps it: UTF-8, lines
-    // ending in CR LF; null for none) laid out as placed in the font (as the
-    // view draws it) and colour (Fill: the balloon's), and gives it the
-    // focus. An open field is cancelled first.
+    // device pixels, Ratio of them to its logical pixel) holding Utf8Text
+    // (as a bubble keeps it: UTF-8, lines ending in CR LF; null for none)
+    // laid out as placed in the font (as the view draws it at those device
+    // pixels) and colour (Fill: the balloon's), and gives it the focus. An
+    // open field is cancelled first.
     void Open(const TTextPlacement& Placement, const char* Utf8Text, const QFont& Font, const QColor& Colour,
-              const QColor& Fill);
+              const QColor& Fill, qreal Ratio = 1);
     bool IsOpen() const { return FOpen; }
     // Ends the editing as Ctrl+Enter or Escape does.
     void Confirm();

@@ -1,5 +1,7 @@
 #include "TInPlaceTextField.h"
 
+#include "DeviceView.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -31,9 +33,9 @@ TInPlaceTextField::TInPlaceTextField(QWidget* Parent) : QTextEdit(Parent)
 }
 
 void TInPlaceTextField::Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font,
-                             const QColor& Colour, const QColor& Fill)
+                             const QColor& Colour, const QColor& Fill, qreal Ratio)
 {
-    FRoom = Placement.Room();
+    FRoom = LogicalRect(Placement.Room(), Ratio);
     FColour = Colour;
     FFill = Fill;
     FComposed.clear();
@@ -45,9 +47,13 @@ void TInPlaceTextField::Show(const TTextPlacement& Placement, const QString& Tex
     setPalette(palette);
     setFont(Font);
     document()->setDefaultFont(Font);
-    // Laid out as the view draws it in the room: from the room's corner, which
-    // is the field's.
-    FLayout.SetPlacement(Placement.AtRoomOrigin(), Font);
+    // Laid out as the view draws it in the room, at its device pixels: from
+    // the field's corner (the room's at ratio 1).
+    const QPoint corner = (QPointF(FRoom.topLeft()) * Ratio).toPoint();
+    TTextPlacement inField = Placement;
+    inField.Body.translate(-corner);
+    inField.TextBox.translate(-corner);
+    FLayout.SetPlacement(inField, Font, Ratio);
     setPlainText(Text);
     TextChanged();
 }

@@ -19,12 +19,14 @@ class TInPlaceTextField : public QTextEdit {
 public:
     explicit TInPlaceTextField(QWidget* Parent);
 
-    // Placement: the bubble's, in the parent's coordinates; Font: the font the
-    // view draws its text in; Fill: the balloon's colour, behind what the
-    // bubble does not show. Sets the text (as the field holds it: lines
-    // ending in "\n") and places the field over the room.
+    // Placement: the bubble's, in the parent's device pixels (Ratio of them
+    // to its logical pixel: the view's composed at the device zoom); Font:
+    // the font the view draws its text in there; Fill: the balloon's colour,
+    // behind what the bubble does not show. Sets the text (as the field holds
+    // it: lines ending in "\n") and places the field over the room: the
+    // logical pixels that cover it.
     void Show(const TTextPlacement& Placement, const QString& Text, const QFont& Font, const QColor& Colour,
-              const QColor& Fill);
+              const QColor& Fill, qreal Ratio = 1);
 
     // The text as laid out, in the field's coordinates (with the text being
     // composed), and the caret's position in it (-1: hidden).
@@ -61,7 +63,7 @@ private:
     int Kept(int Shown) const;
 
     TTextEditLayout FLayout;
-    QRect FRoom;              // the bubble's text room, in the parent's coordinates
+    QRect FRoom;              // the bubble's text room, in the parent's (logical) coordinates
     QColor FColour;
     QColor FFill;
     qreal FColumn = -1;       // the x Up and Down keep to, -1 for the caret's own

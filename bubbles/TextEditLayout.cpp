@@ -1,5 +1,7 @@
 #include "TextEditLayout.h"
 
+#include "DeviceView.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -80,10 +82,11 @@ QByteArray TTextEditLayout::StoredText(const QString& Text)
     return text.toUtf8();
 }
 
-void TTextEditLayout::SetPlacement(const TTextPlacement& Placement, const QFont& Font)
+void TTextEditLayout::SetPlacement(const TTextPlacement& Placement, const QFont& Font, qreal Ratio)
 {
     FPlacement = Placement;
     FFont = Font;
+    FRatio = Ratio > 0 ? Ratio : 1;
     LayOut();
 }
 
@@ -227,15 +230,23 @@ int TTextEditLayout::LineOf(int Position) const
     return index < LineBegin(0) ? 0 : LineCount() - 1;
 }
 
-QRectF TTextEditLayout::CaretRect(int Position) const
+QRectF TTextEditLayout::DeviceCaretRect(int Position) const
 {
+    // A caller's pixel wide.
     const int i = LineOf(Position);
     if (i < 0)
-        return QRectF(FOrigin, QSizeF(1, QFontMetricsF(FFont).height()));
+        return QRectF(FOrigin, QSizeF(FRatio, QFontMetricsF(FFont).height()));
     const TShownLine& s = FLines[static_cast<std::size_t>(i)];
     const QTextLine line = s.Layout->lineAt(s.Line);
     const int at = std::clamp(LaidOutIndex(Position) - s.Offset, 0, static_cast<int>(s.Layout->text().size()));
-    return QRectF(FOrigin.x() + line.cursorToX(at), FOrigin.y() + line.y(), 1, line.ascent() + line.descent());
+    return QRectF(FOrigin.x() + line.cursorToX(at), FOrigin.y() + line.y(), FRatio,
+                  line.ascent() + line.descent());
+}
+
+QRectF TTextEditLayout::CaretRect(int Position) const
+{
+    const QRectF device = DeviceCaretRect(Position);
+    return QRectF(device.topLeft() / FRatio, device.size() / FRatio);
 }
 
 int TTextEditLayout::LaidOutOnLine(int Line, qreal X) const
@@ -265,20 +276,21 @@ int TTextEditLayout::PositionOnLine(int Line, qreal X) const
 {
     if (Line < 0 || Line >= LineCount())
         return 0;
-    return PositionOf(LaidOutOnLine(Line, X));
+    return PositionOf(LaidOutOnLine(Line, X * FRatio));
 }
 
 int TTextEditLayout::PositionAt(QPointF Point) const
 {
     if (FLines.empty())
         return 0;
+    const QPointF device = Point * FRatio;
     int chosen = 0;
     for (int i = 0; i < LineCount(); ++i) {
         const TShownLine& s = FLines[static_cast<std::size_t>(i)];
-        if (FOrigin.y() + s.Layout->lineAt(s.Line).y() <= Point.y())
+        if (FOrigin.y() + s.Layout->lineAt(s.Line).y() <= device.y())
             chosen = i;
     }
-    return PositionOnLine(chosen, Point.x());
+    return PositionOf(LaidOutOnLine(chosen, device.x()));
 }
 
 int TTextEditLayout::LineStart(int Position) const
@@ -312,6 +324,11 @@ QRegion TTextEditLayout::Beyond() const
     return beyond;
 }
 
+QRect TTextEditLayout::Room() const
+{
+    return LogicalRect(FRoom, FRatio);
+}
+
 QRectF TTextEditLayout::Extent() const
 {
     QRectF extent(FRoom);
@@ -320,7 +337,7 @@ QRectF TTextEditLayout::Extent() const
             const QTextLine line = s.Layout->lineAt(s.Line);
             extent |= QRectF(line.x(), line.y(), line.width(), line.ascent() + line.descent()).translated(FOrigin);
         }
-    return extent;
+    return QRectF(extent.topLeft() / FRatio, extent.size() / FRatio);
 }
 
 void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, const QColor& Backing, int From, int To,
@@ -341,11 +358,15 @@ void TTextEditLayout::Draw(QPainter& Painter, const QColor& Colour, const QColor
         return ranges;
     };
     Painter.save();
+    // At the layout's device pixels.
+    Painter.scale(1 / FRatio, 1 / FRatio);
     Painter.setPen(Colour);
     if (FDrawn.Layout != nullptr && !FRoom.isEmpty()) {
         // Into a transparent image of the room first, as the view draws it
-        // (the glyphs' edges blend as they do there), then onto the painter.
-        const qreal ratio = Painter.device() != nullptr ? Painter.device()->devicePixelRatioF() : 1.0;
+        // (the glyphs' edges blend as they do there), then onto the painter:
+        // one pixel of the image on one device pixel where the device has
+        // the layout's ratio.
+        const qreal ratio = (Painter.device() != nullptr ? Painter.device()->devicePixelRatioF() : 1.0) / FRatio;
         QImage room((QSizeF(FRoom.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         room.setDevicePixelRatio(ratio);
         room.fill(Qt::transparent);
@@ -381,6 +402,8 @@ void TTextEditLayout::DrawCaret(QPainter& Painter, int Position) const
 void TTextEditLayout::DrawUnderline(QPainter& Painter, int From, int To) const
 {
     const int first = LaidOutIndex(std::min(From, To)), end = LaidOutIndex(std::max(From, To));
+    Painter.save();
+    Painter.scale(1 / FRatio, 1 / FRatio);
     for (int i = 0; i < LineCount(); ++i) {
         const int begin = std::max(first, LineBegin(i)), stop = std::min(end, LineFinish(i));
         if (stop <= begin)
@@ -388,7 +411,8 @@ void TTextEditLayout::DrawUnderline(QPainter& Painter, int From, int To) const
         const TShownLine& s = FLines[static_cast<std::size_t>(i)];
         const QTextLine line = s.Layout->lineAt(s.Line);
         const qreal a = line.cursorToX(begin - s.Offset), b = line.cursorToX(stop - s.Offset);
-        const qreal y = FOrigin.y() + line.y() + line.ascent() + 1;
+        const qreal y = FOrigin.y() + line.y() + line.ascent() + FRatio;
         Painter.drawLine(QPointF(FOrigin.x() + std::min(a, b), y), QPointF(FOrigin.x() + std::max(a, b), y));
     }
+    Painter.restore();
 }

@@ -36,10 +36,15 @@ class QTextLayout;
 
 class TTextEditLayout {
 public:
-    // Placement: where the bubble's text is laid out, in the coordinates the
-    // caller draws in; Font: the bubble's font at the zoom, as the view draws
-    // it. Lays the current text out again.
-    void SetPlacement(const TTextPlacement& Placement, const QFont& Font);
+    // Placement: where the bubble's text is laid out; Font: the bubble's font
+    // at the zoom, as the view draws it. Ratio: the device pixels the view
+    // draws in to one of the caller's (logical) pixels: the placement and the
+    // font are then those of the view at the device zoom, in device pixels
+    // (the placement's (0, 0) on the caller's), and the text is laid out and
+    // drawn at device pixels as the view draws it there, while every point,
+    // rectangle and painter below is the caller's. Lays the current text out
+    // again.
+    void SetPlacement(const TTextPlacement& Placement, const QFont& Font, qreal Ratio = 1);
     // The editor's text; lays it out.
     void SetText(const QString& Text);
     const QString& Text() const { return FText; }
@@ -49,7 +54,7 @@ public:
     static QByteArray StoredText(const QString& Text);
 
     // The text as the bubble draws it (its lines, in the placement's
-    // coordinates).
+    // coordinates: device pixels).
     const TTextLayout& Drawn() const { return FDrawn; }
     // The laid-out character (index into Drawn().Text) a position stands
     // before, and the first position of a laid-out character (its "&"
@@ -77,9 +82,9 @@ public:
     int LineStart(int Position) const;
     int LineEnd(int Position) const;
 
-    // The room the bubble's text is drawn in and clipped to, and that with
-    // every line shown.
-    QRect Room() const { return FRoom; }
+    // The room the bubble's text is drawn in and clipped to (every pixel of
+    // the caller's it touches), and that with every line shown.
+    QRect Room() const;
     QRectF Extent() const;
 
     // Draws the lines in Colour as the bubble does (clipped to the room), what
@@ -111,11 +116,15 @@ private:
     // it wraps at when another line follows).
     int LineEndIndex(int Line) const;
 
+    // The caret before the position, in device pixels.
+    QRectF DeviceCaretRect(int Position) const;
+
     TTextPlacement FPlacement;
     QFont FFont;
+    qreal FRatio = 1;
     QString FText;
     TTextLayout FDrawn;
-    QRect FRoom;
+    QRect FRoom;                         // device pixels, as everything from here on
     QPointF FOrigin;                     // where the layouts are drawn from
     std::shared_ptr<QTextLayout> FExtra; // the text that does not fit, or an empty text's caret
     bool FExtraShown = false;            // FExtra holds the text that does not fit

@@ -5,10 +5,14 @@
 // logical pixels and place bubbles at the same picture points as at ratio 1.
 #include "AppTestMain.h"
 #include "Bildkern.h"
+#include "BubbleFont.h"
+#include "BubbleText.h"
 #include "DialogAnswers.h"
 #include "MainFormTestSupport.h"
 #include "MainUnit.h"
+#include "SmoothFigure.h"
 #include "TBubble.h"
+#include "TInPlaceTextField.h"
 #include "TPaintBox.h"
 #include "TShape.h"
 
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,6 +86,29 @@ const TBubble& bubble(int i)
     return static_cast<const TBubble*>(MainForm->Page().Bubbles().Data())[i];
 }
 
+TInPlaceTextField* textField()
+{
+    return MainForm->PaintBox1->findChild<TInPlaceTextField*>(QStringLiteral("InPlaceTextEdit"));
+}
+
+// Dark device pixels (value below 100) inside the rectangle, outside Left
+// out: how many, and their bounds.
+struct TDarkInk {
+    int Count = 0;
+    QRect Bounds;
+};
+TDarkInk darkIn(const QImage& shot, const QRect& area, const QRect& leftOut)
+{
+    TDarkInk ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!leftOut.contains(x, y) && QColor(shot.pixel(x, y)).value() < 100) {
+                ++ink.Count;
+                ink.Bounds |= QRect(x, y, 1, 1);
+            }
+    return ink;
+}
+
 } // namespace
 
 class TestViewDevicePixels : public QObject {
@@ -99,6 +127,8 @@ private slots:
     void bubblesTakeThePicturePointsOfTheLogicalPointer_data();
     void savedPictureGoesOnFromTheLogicalPen();
     void bubblesTakeThePicturePointsOfTheLogicalPointer();
+    void textEditorLaysOutAtDevicePixels_data();
+    void textEditorLaysOutAtDevicePixels();
 };
 
 void TestViewDevicePixels::outlinesUseDevicePixelsAndThePictureIsDoubledAt100()
@@ -209,6 +239,93 @@ void TestViewDevicePixels::savedPictureGoesOnFromTheLogicalPen()
     copied();
     const QImage goingOn = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     QVERIFY(goingOn == withPen3);
+}
+
+void TestViewDevicePixels::textEditorLaysOutAtDevicePixels_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("follow");
+    QTest::newRow("centred following the shape at 100 %") << 100 << true;
+    QTest::newRow("centred at 100 %") << 100 << false;
+    QTest::newRow("centred following the shape at 70 %") << 70 << true;
+    QTest::newRow("centred at 150 %") << 150 << false;
+}
+
+// The in-place editor lays its text out as the view draws the bubble: at
+// device pixels, at the device zoom. The lines seen while typing are the
+// lines drawn once the text is kept: the same breaks, each line at the same
+// device x and baseline; and the text's ink on the screen's device pixels
+// lies where the bubble's does after confirming.
+void TestViewDevicePixels::textEditorLaysOutAtDevicePixels()
+{
+    QFETCH(int, zoom);
+    QFETCH(bool, follow);
+    usePicture(320, 200, [](int, int) { return QColor(Qt::gray); });
+    if (zoom != 100) {
+        typeZoom(zoom);
+        QTRY_COMPARE(MainForm->PaintBox1->width(), 320 * zoom / 100);
+    }
+    const auto at = [zoom](int v) { return v * zoom / 100; };
+    placeBubble(QPoint(at(20), at(10)), QPoint(at(220), at(190)), QPoint(at(300), at(195)),
+                QStringLiteral("Eins"));
+    const TBubbleId id = MainForm->Page().IdAt(0);
+    TBubbleLook look = MainForm->Page().Look(id);
+    look.Style.Align = TTextAlign::Centre;
+    look.Style.FollowShape = follow;
+    QVERIFY(MainForm->Page().SetLook(id, look));
+    if (!MainForm->EditModeCheck->isChecked())
+        MainForm->EditModeCheck->click();
+    activateMainWindow();
+    QTest::mouseDClick(MainForm->windowHandle(), Qt::LeftButton, {}, inWindow(at(120), at(100)));
+    TInPlaceTextField* field = textField();
+    QVERIFY(field != nullptr && field->isVisible());
+    for (const QChar c : QStringLiteral("Wer reitet so spät durch Nacht und Wind?"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(c.toUpper().unicode()), QString(c),
+                            {});
+    const QByteArray kept = TTextEditLayout::StoredText(field->toPlainText());
+
+    // The bubble's text as the view draws it at the device zoom.
+    const int deviceZoom = 2 * zoom;
+    TViewOptions o = StyledOptions(MainForm->CurrentViewOptions(), look.Style);
+    o.Zoom = deviceZoom;
+    const TBubbleGeometry g = ComputeBubbleGeometry(bubble(0), deviceZoom, o.PenW, o.Pfeil, o.Rand, 1);
+    const TTextLayout drawn = LayOutPlacedText(kept.constData(),
+                                               SmoothedFont(ZoomedFont(o.Font, deviceZoom), o.Smooth),
+                                               TextPlacementOf(g, o, look.Kind));
+    QVERIFY(drawn.Lines.size() >= 2);
+    QVERIFY(!drawn.Overflow);
+    // The field's lines, from its corner on the device pixels.
+    const TTextLayout& shown = field->Layout().Drawn();
+    const QPointF corner = QPointF(field->pos()) * 2;
+    QCOMPARE(shown.Text, drawn.Text);
+    QCOMPARE(shown.Layout->font().pixelSize(), drawn.Layout->font().pixelSize());
+    QCOMPARE(shown.Lines.size(), drawn.Lines.size());
+    for (std::size_t i = 0; i < drawn.Lines.size(); ++i) {
+        QCOMPARE(shown.Lines[i].Start, drawn.Lines[i].Start);
+        QCOMPARE(shown.Lines[i].Length, drawn.Lines[i].Length);
+        QCOMPARE(shown.Lines[i].Rect.translated(corner), drawn.Lines[i].Rect);
+        QCOMPARE(shown.Lines[i].Baseline + corner.y(), drawn.Lines[i].Baseline);
+    }
+
+    // The ink on the screen while typing, and once kept (the caret left out).
+    const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field->pos());
+    const QRect leftOut(caret.left() * 2 - 2, caret.top() * 2 - 2, caret.width() * 2 + 4, caret.height() * 2 + 4);
+    const QImage typing = devicePixels();
+    QTest::keyClick(MainForm->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!field->isVisible());
+    QCOMPARE(QByteArray(bubble(0).Text), kept);
+    const QImage kept2 = devicePixels();
+    const QRect room = drawn.Room.adjusted(-4, -4, 4, 4) & typing.rect();
+    const TDarkInk whileTyping = darkIn(typing, room, leftOut), afterwards = darkIn(kept2, room, leftOut);
+    QVERIFY(afterwards.Count > 200);
+    QCOMPARE(whileTyping.Bounds, afterwards.Bounds);
+    QVERIFY2(qAbs(whileTyping.Count - afterwards.Count) < afterwards.Count / 50,
+             qPrintable(QStringLiteral("%1 against %2").arg(whileTyping.Count).arg(afterwards.Count)));
+    int differing = 0;
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            differing += !leftOut.contains(x, y) && typing.pixel(x, y) != kept2.pixel(x, y);
+    QVERIFY2(differing < afterwards.Count / 50, qPrintable(QString::number(differing)));
 }
 
 PLAUDERWOLKE_APP_TEST_MAIN(TestViewDevicePixels)
