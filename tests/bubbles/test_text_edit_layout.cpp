@@ -56,6 +56,21 @@ TTextEditLayout laidOut(const QString& text, const TTextPlacement& p)
     return layout;
 }
 
+// The placement at device pixels of the ratio (a whole number), in a font
+// as many times larger, laid out for a caller in logical pixels.
+TTextEditLayout laidOutAtDevicePixels(const QString& text, TTextPlacement p, int ratio)
+{
+    p.Body = QRect(p.Body.topLeft() * ratio, p.Body.size() * ratio);
+    p.Margin *= ratio;
+    p.TextBox = TextBoxOfBody(p.Body, p.Margin);
+    QFont f = font();
+    f.setPixelSize(f.pixelSize() * ratio);
+    TTextEditLayout layout;
+    layout.SetPlacement(p, f, ratio);
+    layout.SetText(text);
+    return layout;
+}
+
 struct TMapCase {
     const char* Name;
     QString Text;
@@ -74,20 +89,35 @@ TEST_F(TextEditLayoutTest, PositionsMapOntoTheLaidOutText)
 {
     const QString ls(QChar::LineSeparator);
     const std::vector<TMapCase> cases = {
-        {"plain", QStringLiteral("ab\ncd"), QStringLiteral("ab") + ls + QStringLiteral("cd"), {0, 1, 2, 3, 4, 5},
+        {"plain",
+         QStringLiteral("ab\ncd"),
+         QStringLiteral("ab") + ls + QStringLiteral("cd"),
+         {0, 1, 2, 3, 4, 5},
          {0, 1, 2, 3, 4, 5}},
         {"mark", QStringLiteral("a&bc"), QStringLiteral("abc"), {0, 1, 1, 2, 3}, {0, 1, 3, 4}},
         {"ampersand", QStringLiteral("x&&y"), QStringLiteral("x&y"), {0, 1, 1, 2, 3}, {0, 1, 3, 4}},
-        {"CR LF", QStringLiteral("ab\r\ncd"), QStringLiteral("ab") + ls + QStringLiteral("cd"),
-         {0, 1, 2, 2, 3, 4, 5}, {0, 1, 2, 4, 5, 6}},
-        {"zero", QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), QStringLiteral("abc"), {0, 1, 2, 2, 3},
+        {"CR LF",
+         QStringLiteral("ab\r\ncd"),
+         QStringLiteral("ab") + ls + QStringLiteral("cd"),
+         {0, 1, 2, 2, 3, 4, 5},
+         {0, 1, 2, 4, 5, 6}},
+        {"zero",
+         QStringLiteral("ab") + QChar(0) + QStringLiteral("c"),
+         QStringLiteral("abc"),
+         {0, 1, 2, 2, 3},
          {0, 1, 3, 4}},
         {"tab", QStringLiteral("a\tb"), QStringLiteral("a b"), {0, 1, 2, 3}, {0, 1, 2, 3}},
-        {"variant", QStringLiteral("vor") + QChar(0x9c) + QStringLiteral("na"), QStringLiteral("vor"),
-         {0, 1, 2, 3, 3, 3, 3}, {0, 1, 2, 3}},
+        {"variant",
+         QStringLiteral("vor") + QChar(0x9c) + QStringLiteral("na"),
+         QStringLiteral("vor"),
+         {0, 1, 2, 3, 3, 3, 3},
+         {0, 1, 2, 3}},
         {"last mark", QStringLiteral("ab&"), QStringLiteral("ab"), {0, 1, 2, 2}, {0, 1, 3}},
-        {"paragraph", QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"),
-         QStringLiteral("a") + ls + QStringLiteral("b"), {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"paragraph",
+         QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"),
+         QStringLiteral("a") + ls + QStringLiteral("b"),
+         {0, 1, 2, 3},
+         {0, 1, 2, 3}},
     };
     for (const TMapCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -105,29 +135,41 @@ TEST_F(TextEditLayoutTest, PositionsMapOntoTheLaidOutText)
 
 // A press where the caret of a position is drawn comes back to that
 // position, on every line and for every layout, a marked character's "&"
-// included.
+// included; also where the text is laid out at device pixels of ratio 2
+// for a caller in logical pixels, whose caret lies at half the device
+// coordinates of the drawn lines, and whose room covers the device room.
 TEST_F(TextEditLayoutTest, APointOnTheCaretGivesItsPosition)
 {
     const QString text = QStringLiteral("Ein &Text, der über\nmehrere Zeilen geht und bricht, wo die Blase endet");
-    for (const TTextAlign align : {TTextAlign::Left, TTextAlign::Centre, TTextAlign::Right})
-        for (const TTextVAlign valign : {TTextVAlign::Top, TTextVAlign::Middle})
-            for (const bool follow : {false, true}) {
-                SCOPED_TRACE(testing::Message() << int(align) << int(valign) << follow);
-                const TTextEditLayout layout = laidOut(text, placement(align, valign, follow));
-                ASSERT_GE(layout.DrawnLineCount(), 3);
-                for (int j = 0; j <= layout.Drawn().Text.size(); ++j) {
-                    const int p = layout.PositionOf(j);
-                    const QRectF caret = layout.CaretRect(p);
-                    EXPECT_EQ(layout.PositionAt(caret.center()), p) << "position " << p;
-                    // The caret lies on the line the drawn layout shows the position on.
-                    const int line = layout.LineOf(p);
-                    ASSERT_GE(line, 0);
-                    ASSERT_LT(line, layout.DrawnLineCount());
-                    const TTextLayoutLine& drawn = layout.Drawn().Lines[static_cast<std::size_t>(line)];
-                    EXPECT_TRUE(j >= drawn.Start && j <= drawn.Start + drawn.Length) << "index " << j;
-                    EXPECT_NEAR(caret.top(), drawn.Box.top(), 1e-6);
+    for (const int ratio : {1, 2})
+        for (const TTextAlign align : {TTextAlign::Left, TTextAlign::Centre, TTextAlign::Right})
+            for (const TTextVAlign valign : {TTextVAlign::Top, TTextVAlign::Middle})
+                for (const bool follow : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << int(align) << int(valign) << follow << " ratio " << ratio);
+                    const TTextPlacement p = placement(align, valign, follow);
+                    const TTextEditLayout layout = ratio == 1 ? laidOut(text, p)
+                                                              : laidOutAtDevicePixels(text, p, ratio);
+                    // The logical pixels that cover the device room, no more.
+                    const QRect room = layout.Room(), device = layout.Drawn().Room;
+                    EXPECT_TRUE(QRect(room.topLeft() * ratio, room.size() * ratio).contains(device));
+                    EXPECT_LE(room.width() * ratio, device.width() + 2 * (ratio - 1));
+                    EXPECT_LE(room.height() * ratio, device.height() + 2 * (ratio - 1));
+                    ASSERT_GE(layout.DrawnLineCount(), 3);
+                    for (int j = 0; j <= layout.Drawn().Text.size(); ++j) {
+                        const int p = layout.PositionOf(j);
+                        const QRectF caret = layout.CaretRect(p);
+                        EXPECT_EQ(layout.PositionAt(caret.center()), p) << "position " << p;
+                        // The caret lies on the line the drawn layout shows the position on.
+                        const int line = layout.LineOf(p);
+                        ASSERT_GE(line, 0);
+                        ASSERT_LT(line, layout.DrawnLineCount());
+                        const TTextLayoutLine& drawn = layout.Drawn().Lines[static_cast<std::size_t>(line)];
+                        EXPECT_TRUE(j >= drawn.Start && j <= drawn.Start + drawn.Length) << "index " << j;
+                        EXPECT_NEAR(caret.top() * ratio, drawn.Box.top(), 1e-6);
+                        EXPECT_NEAR(caret.height() * ratio, drawn.Box.height(), 1e-6);
+                        EXPECT_NEAR(caret.width(), 1, 1e-6);
+                    }
                 }
-            }
 }
 
 // Text beyond the room: the bubble draws none of it; the editor lays it out
