@@ -789,8 +789,7 @@ private slots:
         for (const int zoom : {10, 25, 37, 50, 67, 90})
             QCOMPARE(redAtZoom(zoom), 0);
         // A few pixels smaller, at the same proportions, the text is cut at
-        // some zoom up to 100 % (a body fitted at 100 % alone is cut at 37 %
-        // here), and the mark goes with the undo.
+        // some zoom up to 100 %, and the mark goes with the undo.
         const int h = fitted.Bottom - fitted.Top, w = fitted.Right - fitted.Left;
         const int dy = 3, dx = (3 * w + h / 2) / h;
         page().SetShape(page().IdAt(0),
