@@ -142,6 +142,10 @@ void TMainForm::ChangeMenuBubbleStyle(const std::function<void(TBubbleStyle&, co
 
 void TMainForm::FitMenuBubbleToText()
 {
+    // The text fits at 100 %, where the picture is saved, and at the zoom it
+    // is seen at: on a screen with finer device pixels, at their zooms.
+    const qreal ratio = PaintBox1->devicePixelRatioF();
+    const std::int32_t shown[] = {ZoomEd->Value(), DeviceZoom(ZoomEd->Value(), ratio), DeviceZoom(100, ratio)};
     // Each of the menu's bubbles that has a text, as one step.
     const TOwnChange own(FOwnChanges);
     TStep changes;
@@ -149,9 +153,7 @@ void TMainForm::FitMenuBubbleToText()
         const TBubble& bubble = FPage.Bubble(id);
         if (bubble.Text == nullptr || bubble.Text[0] == '\0')
             continue;
-        // Fitting at every zoom, also at those of the screen's device pixels.
-        const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(id).Kind, BubbleViewOptions(id),
-                                                     PaintBox1->devicePixelRatioF());
+        const TBubbleShape shape = ShapeFittedToText(bubble, FPage.Look(id).Kind, BubbleViewOptions(id), shown);
         changes.push_back(TShapeCommand{id, {}, shape, false});
     }
     if (!changes.empty() && FPage.DoAll(std::move(changes)))

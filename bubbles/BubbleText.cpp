@@ -1,10 +1,8 @@
 #include "BubbleText.h"
 
 #include "BubbleFont.h"
-#include "DeviceView.h"
 #include "SmoothFigure.h"
 #include "TextSpriteCache.h"
-#include "ViewZoom.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -132,7 +130,8 @@ bool TextFitsAtZoom(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions&
     return !LayOutPlacedText(Bubble.Text, font, placement).Overflow;
 }
 
-TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options, double Ratio)
+TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options,
+                               std::span<const std::int32_t> Zooms)
 {
     // The centre as the geometry finds it at 100 %, where view pixels are
     // picture pixels.
@@ -142,15 +141,11 @@ TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TV
     settings.VAlign = Options.VAlign;
     settings.FollowShape = Options.FollowShape;
     const TTextShape shape = TextShapeOf(Kind, Options.RoundRect);
-    // Every zoom the view is composed at, the one a body was last found too
-    // small at first: the text may need a pixel more at another zoom, where
-    // the font's size and the boxes are rounded on their own.
-    std::vector<std::int32_t> zooms;
-    for (std::int32_t zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
-        zooms.push_back(zoom);
-        if (Ratio != 1.0)
-            zooms.push_back(DeviceZoom(zoom, Ratio));
-    }
+    // 100 % and the zooms asked for, each once, the one a body was last
+    // found too small at first: the text may need a pixel more at another
+    // zoom, where the font's size and the boxes are rounded on their own.
+    std::vector<std::int32_t> zooms(Zooms.begin(), Zooms.end());
+    zooms.push_back(100);
     std::sort(zooms.begin(), zooms.end());
     zooms.erase(std::unique(zooms.begin(), zooms.end()), zooms.end());
     const auto fitsEveryZoom = [&](const QRect& body) {

@@ -14,6 +14,9 @@
 #include <QFont>
 #include <QRect>
 
+#include <cstdint>
+#include <span>
+
 class QPainter;
 class TTextSpriteCache;
 
@@ -50,9 +53,9 @@ bool TextFitsAtZoom(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions&
 // The bubble's box and tip with the body resized around its centre to the
 // smallest box at which its text fits (FitBoxToText at TextAspectOf of the
 // kind), as laid out by its options (Options: the bubble's own, the zoom
-// aside) at 100 %, and grown further as little as needed for the text to fit
-// at every zoom of the zoom control as well (TextFitsAtZoom): on a screen of
-// device pixel ratio Ratio also at their device zooms. The tip stays. The box
-// comes ordered (left above right).
+// aside) at 100 %, where the picture is saved, and grown further as little as
+// needed for the text to fit at each of Zooms as well (TextFitsAtZoom): the
+// zooms the user sees it at. The tip stays. The box comes ordered (left above
+// right).
 TBubbleShape ShapeFittedToText(const TBubble& Bubble, TBubbleKind Kind, const TViewOptions& Options,
-                               double Ratio = 1.0);
+                               std::span<const std::int32_t> Zooms = {});

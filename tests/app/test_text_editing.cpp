@@ -784,25 +784,26 @@ private slots:
         QVERIFY(QRect(0, 0, 320, 200)
                     .contains(QRect(QPoint(fitted.Left, fitted.Top), QPoint(fitted.Right, fitted.Bottom))));
         QCOMPARE(redInView(), 0);
-        // Nor at the smaller zooms, where the whole view is shown and the
-        // text is laid out in the zoomed font.
-        for (const int zoom : {10, 25, 37, 50, 67, 90})
-            QCOMPARE(redAtZoom(zoom), 0);
-        // A few pixels smaller, at the same proportions, the text is cut at
-        // some zoom up to 100 %, and the mark goes with the undo.
+        // A few pixels smaller, at the same proportions, the text is cut.
         const int h = fitted.Bottom - fitted.Top, w = fitted.Right - fitted.Left;
         const int dy = 3, dx = (3 * w + h / 2) / h;
         page().SetShape(page().IdAt(0),
                         {fitted.Left + dx, fitted.Top + dy, fitted.Right - dx, fitted.Bottom - dy, 300, 190});
-        int cutAt = 0;
-        for (int zoom = 10; zoom <= 100 && cutAt == 0; ++zoom)
-            cutAt = redAtZoom(zoom) > 10 ? zoom : 0;
-        QVERIFY(cutAt > 0);
+        QVERIFY(redInView() > 10);
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(redAtZoom(cutAt), 0);
+        QCOMPARE(redInView(), 0);
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(ShapeOf(bubble(0)), (TBubbleShape{120, 70, 200, 110, 300, 190}));
         QVERIFY(redInView() > 10);
+        // Fitted where it is seen, at 37 %, where the font's size and the
+        // boxes are rounded on their own: no mark there, nor at 100 %.
+        MainForm->ZoomEd->SetText(QStringLiteral("37"));
+        MainForm->PaintBox1Paint(MainForm);
+        rightClick({160 * 37 / 100, 90 * 37 / 100});
+        inMenu({Qt::Key_A});
+        QCOMPARE(page().UndoCount(), steps + 1);
+        QCOMPARE(redAtZoom(37), 0);
+        QCOMPARE(redInView(), 0);
         // Outside the edit mode the view is the picture as it is saved: no mark.
         MainForm->EditModeCheck->click();
         QCOMPARE(redInView(), 0);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -348,11 +349,11 @@ TEST_F(BubbleTextTest, OverflowMarkIsShownOnTheScreenOnlyWhenTheTextIsCut)
     }
 }
 
-// Whether the text of bubble 0 is cut at some zoom of the zoom control, laid
-// out as the view lays it out.
-bool cutAtSomeZoom(const TBubble& bubble, TBubbleKind kind, TViewOptions options)
+// Whether the text of the bubble is cut at one of the zooms, laid out as the
+// view lays it out.
+bool cutAtOneOf(const TBubble& bubble, TBubbleKind kind, TViewOptions options, std::span<const int> zooms)
 {
-    for (int zoom = 10; zoom <= 1000; ++zoom) {
+    for (const int zoom : zooms) {
         options.Zoom = zoom;
         const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil, options.Rand,
                                                         1);
@@ -363,13 +364,13 @@ bool cutAtSomeZoom(const TBubble& bubble, TBubbleKind kind, TViewOptions options
     return false;
 }
 
-// "Blase an Text anpassen": the fitted balloon shows its whole text at every
-// zoom, where the view lays the text out in the zoomed font within the
-// zoomed, truncated boxes (no mark at any of them), for the kinds and the
-// layouts, in fonts of several sizes; and it is no larger than needed: a
-// body a pixel lower on either side is cut at some zoom. On a screen of
-// device pixel ratio 2 it also fits at the device zooms.
-TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
+// "Blase an Text anpassen": the fitted balloon shows its whole text at 100 %
+// and at the zoom it is seen at, where the view lays the text out in the
+// zoomed font within the zoomed, truncated boxes (no mark there), for the
+// kinds and the layouts, in fonts of several sizes; and it is no larger than
+// needed: a body a pixel lower on either side is cut at one of them. On a
+// screen of device pixel ratio 2 it also fits at the device zooms.
+TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextWhereItIsSeen)
 {
     struct TLayout {
         const char* Name;
@@ -387,15 +388,20 @@ TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
     const TBubbleKind kinds[] = {TBubbleKind::Speech, TBubbleKind::Shout, TBubbleKind::Box, TBubbleKind::Caption};
     const char* const texts[] = {"Hallo!", "Grüße aus Köln, schöne Straße!",
                                  "Wer reitet so spät durch Nacht und Wind?\r\nEs ist der Vater mit seinem Kind."};
-    const int zooms[] = {10, 25, 50, 67, 100, 150, 200, 300, 1000};
+    // The zoom each case is seen at, in turn.
+    const int seenZooms[] = {10, 25, 50, 67, 150, 200, 300, 1000, 37};
+    std::size_t turn = 0;
     addBubble(170, 85, 230, 115, 390, 195, "x");
     options.ShowOverflow = true;
     for (const int pixels : {13, 19})
         for (const char* text : texts)
             for (const TLayout& layout : layouts)
                 for (const TBubbleKind kind : kinds) {
+                    const int seen = seenZooms[turn++ % std::size(seenZooms)];
+                    const bool device = pixels == 13 && text == texts[1];
                     SCOPED_TRACE(std::string(text) + ", " + layout.Name + ", kind " + std::to_string(int(kind))
-                                 + ", " + std::to_string(pixels) + " px");
+                                 + ", " + std::to_string(pixels) + " px, seen at " + std::to_string(seen) + " %"
+                                 + (device ? " on device pixels" : ""));
                     setText(0, text);
                     TBubble& bubble = BubbleAt(bubbles, 0);
                     bubble.Left = 170, bubble.Top = 85, bubble.Right = 230, bubble.Bottom = 115;
@@ -409,8 +415,10 @@ TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
                     if (pixels == 19 && text == texts[1]) {
                         EXPECT_GT(markAtZoom(looks), 10); // the small bubble shows the mark
                     }
-                    const bool device = pixels == 13 && text == texts[1];
-                    const TBubbleShape fitted = ShapeFittedToText(bubble, kind, options, device ? 2.0 : 1.0);
+                    std::vector<int> zooms = {100, seen};
+                    if (device)
+                        zooms.insert(zooms.end(), {2 * seen, 200});
+                    const TBubbleShape fitted = ShapeFittedToText(bubble, kind, options, zooms);
                     EXPECT_EQ(fitted.TipX, 390);
                     EXPECT_EQ(fitted.TipY, 195);
                     bubble.Left = fitted.Left, bubble.Top = fitted.Top;
@@ -418,27 +426,16 @@ TEST_F(BubbleTextTest, FittedBalloonShowsItsWholeTextAtEveryZoom)
                     for (const int zoom : zooms) {
                         options.Zoom = zoom;
                         EXPECT_EQ(markAtZoom(looks), 0) << "at " << zoom << " %";
-                        const TBubbleGeometry g = ComputeBubbleGeometry(bubble, zoom, options.PenW, options.Pfeil,
-                                                                        options.Rand, 1);
-                        EXPECT_FALSE(LayOutPlacedText(text, ZoomedFont(options.Font, zoom),
-                                                      TextPlacementOf(g, options, kind))
-                                         .Overflow)
-                            << "at " << zoom << " %";
-                        if (device) {
-                            options.Zoom = 2 * zoom;
-                            EXPECT_EQ(markAtZoom(looks), 0) << "at the device zoom of " << zoom << " %";
-                        }
                     }
                     options.Zoom = 100;
+                    EXPECT_FALSE(cutAtOneOf(bubble, kind, options, zooms));
                     const int w = fitted.Right - fitted.Left, h = fitted.Bottom - fitted.Top;
                     const int lowerW = static_cast<int>(std::lround(double(h - 2) * w / h));
                     TBubble lower = bubble;
                     lower.Left = fitted.Left + w / 2 - lowerW / 2, lower.Right = lower.Left + lowerW;
                     lower.Top = fitted.Top + 1, lower.Bottom = fitted.Bottom - 1;
-                    if (!device) {
-                        EXPECT_TRUE(cutAtSomeZoom(lower, kind, options))
-                            << "a body of " << lowerW << " x " << h - 2;
-                    }
+                    EXPECT_TRUE(cutAtOneOf(lower, kind, options, zooms))
+                        << "a body of " << lowerW << " x " << h - 2;
                 }
 }
 
