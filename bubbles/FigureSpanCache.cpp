@@ -143,7 +143,7 @@ int TFigureSpanCache::LayerCount() const
 {
     int count = 0;
     for (const TBubbleFigure& key : FFigures.keys())
-        count += FFigures.object(key)->Layer.isNull() && FFigures.object(key)->Coverage.isNull() ? 0 : 1;
+        count += FFigures.object(key)->Layer.isNull() ? 0 : 1;
     return count;
 }
 
@@ -184,18 +184,7 @@ QImage TFigureSpanCache::cachedLayer(const TBubbleFigure& Own) const
 
 void TFigureSpanCache::keepLayer(const TBubbleFigure& Own, const QImage& Layer)
 {
-    FFigures.insert(Own, new TEntry{{}, Layer, {}}, Layer.sizeInBytes() + kEntryBytes);
-}
-
-QImage TFigureSpanCache::cachedCoverage(const TBubbleFigure& Own) const
-{
-    const TEntry* entry = FFigures.object(Own);
-    return entry != nullptr ? entry->Coverage : QImage();
-}
-
-void TFigureSpanCache::keepCoverage(const TBubbleFigure& Own, const QImage& Coverage)
-{
-    FFigures.insert(Own, new TEntry{{}, {}, Coverage}, Coverage.sizeInBytes() + kEntryBytes);
+    FFigures.insert(Own, new TEntry{{}, Layer}, Layer.sizeInBytes() + kEntryBytes);
 }
 
 bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Shadow,
@@ -211,30 +200,38 @@ bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const T
         return true; // nothing of either reaches the buffer
     const TBubbleFigure shadowOwn = FigureAtCorner(Shadow, shadowBounds);
     const TBubbleFigure bodyOwn = FigureAtCorner(Body, bodyBounds);
+    const QPoint shadowAt(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top));
+    // Both layers drawn by the painter, which blends them fastest.
+    const auto drawLayers = [&](const QImage& shadowLayer, const QImage& bodyLayer) {
+        for (const auto& [at, layer] : {std::pair(shadowAt, shadowLayer), std::pair(bodyRect.topLeft(), bodyLayer)}) {
+            const QRect rect(at, layer.size());
+            const QRect drawn = rect & buffer;
+            if (!drawn.isEmpty())
+                Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));
+        }
+    };
     QImage bodyLayer = cachedLayer(bodyOwn);
+    const QImage keptShadow = cachedLayer(shadowOwn);
+    if (!bodyLayer.isNull() && !keptShadow.isNull()) {
+        drawLayers(keptShadow, bodyLayer);
+        return true;
+    }
     if (bodyLayer.isNull()) {
         bodyLayer = FigureSprite(bodyOwn, QRect(QPoint(0, 0), bodyRect.size()));
         if (bodyLayer.isNull())
             return false;
-        if (Cache)
-            keepLayer(bodyOwn, bodyLayer);
     }
-    QImage coverage = cachedCoverage(shadowOwn);
-    if (coverage.isNull()) {
-        coverage = ShadowCoverage(Shadow, bodyLayer);
-        if (coverage.isNull())
-            return false;
-        if (Cache)
-            keepCoverage(shadowOwn, coverage);
-    }
-    const QPoint coverageAt(static_cast<int>(shadowBounds.Left), static_cast<int>(shadowBounds.Top));
+    const QImage coverage = ShadowCoverage(Shadow, bodyLayer);
+    if (coverage.isNull())
+        return false;
     const std::array<QRgb, 256> shades = ShadowShades(Shadow);
-    if (Buffer.format() == QImage::Format_RGB32 && !Painter.hasClipping()) {
-        LayShadowAndBody(Buffer, Origin, coverage, coverageAt, shades, bodyLayer, bodyRect.topLeft());
+    if (!Cache && Buffer.format() == QImage::Format_RGB32 && !Painter.hasClipping()) {
+        // A figure that has just changed, likely to change again: its shadow
+        // is laid on from the coverage with the body, in one pass, without a
+        // layer of its own.
+        LayShadowAndBody(Buffer, Origin, coverage, shadowAt, shades, bodyLayer, bodyRect.topLeft());
         return true;
     }
-    // Any other buffer: the shadow's layer made from its coverage, and both
-    // drawn by the painter.
     QImage shadowLayer(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     if (shadowLayer.isNull())
         return false;
@@ -244,12 +241,11 @@ bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const T
         for (int x = 0; x < coverage.width(); ++x)
             to[x] = shades[from[x]];
     }
-    for (const auto& [at, layer] : {std::pair(coverageAt, shadowLayer), std::pair(bodyRect.topLeft(), bodyLayer)}) {
-        const QRect rect(at, layer.size());
-        const QRect drawn = rect & buffer;
-        if (!drawn.isEmpty())
-            Painter.drawImage(drawn.topLeft(), layer, drawn.translated(-rect.topLeft()));
+    if (Cache) {
+        keepLayer(shadowOwn, shadowLayer);
+        keepLayer(bodyOwn, bodyLayer);
     }
+    drawLayers(shadowLayer, bodyLayer);
     return true;
 }
 

@@ -36,8 +36,9 @@ public:
 
     // A bubble's shadow (when it has one) and then its body, as Draw draws
     // each. A smooth shadow that has the body's shape takes its coverage
-    // from the body's layer, made once for both (SharesCoverage), and is laid
-    // on with the body in one pass (LayShadowAndBody): the same pixels.
+    // from the body's layer, made once for both (SharesCoverage); when the
+    // pair is not kept, the shadow is laid on from that coverage with the
+    // body in one pass (LayShadowAndBody): the same pixels.
     void DrawPair(QImage& Buffer, QPainter& Painter, const std::optional<TBubbleFigure>& Shadow,
                   const TBubbleFigure& Body, QPoint Origin = QPoint(), bool Cache = true);
 
@@ -54,20 +55,15 @@ private:
         std::uint32_t Colour;      // 0xAARRGGBB, opaque
     };
     using TRuns = std::vector<TRun>;
-    // A figure's runs, or its layer (premultiplied ARGB32), or for a shadow
-    // paired with its body its blurred coverage alone (Format_Alpha8).
+    // A figure's runs, or its layer (premultiplied ARGB32).
     struct TEntry {
         TRuns Runs;
         QImage Layer;
-        QImage Coverage;
     };
 
     // The cached layer of a figure at its own corner, or a null image.
     QImage cachedLayer(const TBubbleFigure& Own) const;
     void keepLayer(const TBubbleFigure& Own, const QImage& Layer);
-    // The same for a shadow's coverage.
-    QImage cachedCoverage(const TBubbleFigure& Own) const;
-    void keepCoverage(const TBubbleFigure& Own, const QImage& Coverage);
     // DrawPair for a shadow that shares its body's coverage; false when it
     // cannot (too large, no image to be had) and nothing was drawn.
     bool drawSharedPair(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Shadow, const TBubbleFigure& Body,
