@@ -92,22 +92,27 @@ void blurLine(const std::uint8_t* in, std::uint8_t* out, std::int32_t count,
         if (from < 0)
             return;
         // Each pass works out only what the passes after it read: the
-        // stretch widened by their radii together.
+        // stretch widened by their radii together. The first reads the line
+        // itself, the last writes the result into `out`; between them the
+        // values go from one scratch line to the other.
         std::int32_t rest = reach;
         std::int32_t lo = std::max(from - rest, 0), hi = std::min(to + rest, count);
-        window.assign(in + lo, in + hi);
-        for (const std::int32_t r : radii) {
+        const std::uint8_t* values = in + lo;
+        std::uint8_t* scratch[2] = {window.data(), spare.data()};
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            const std::int32_t r = radii[k];
             if (r == 0)
                 continue;
             rest -= r;
             const std::int32_t outLo = std::max(from - rest, 0), outHi = std::min(to + rest, count);
-            spare.resize(static_cast<std::size_t>(outHi - outLo));
-            boxPart(window.data(), lo, hi, spare.data(), outLo, outHi, r);
-            window.swap(spare);
+            std::uint8_t* into = rest == 0 ? out + outLo : scratch[next];
+            boxPart(values, lo, hi, into, outLo, outHi, r);
+            values = into;
+            next = 1 - next;
             lo = outLo;
             hi = outHi;
         }
-        std::copy(window.begin() + (from - lo), window.begin() + (to - lo), out + from);
         from = -1;
     };
     for (std::int32_t i = 0; i < count;) {
@@ -227,6 +232,12 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
     }
     const std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
     thread_local std::vector<std::uint8_t> window, spare;
+    // Scratch for the passes between the first and the last: a line at most.
+    const std::size_t longest = static_cast<std::size_t>(std::max(Width, Height));
+    if (window.size() < longest)
+        window.resize(longest);
+    if (spare.size() < longest)
+        spare.resize(longest);
     // Along the rows, then (turned over) along the columns, then back.
     for (std::int32_t y = 0; y < Height; ++y)
         blurLine(rows + y * rowStride, other.data() + static_cast<std::size_t>(y) * Width, Width, radii, Radius,
