@@ -298,6 +298,32 @@ QPainterPath FigureOutlinePath(const TBubbleFigure& f)
     return joined;
 }
 
+namespace {
+
+// The path's subpaths as closed polygons.
+QPainterPath flattened(const QPainterPath& path)
+{
+    QPainterPath flat;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        flat.addPolygon(polygon);
+        flat.closeSubpath();
+    }
+    return flat;
+}
+
+} // namespace
+
+QPainterPath FlatOutlinePath(const TBubbleFigure& f)
+{
+    QPainterPath joined = flattened(FigureBodyPath(f));
+    for (int i = 0; i < FigureTailCount(f); ++i) {
+        const QPainterPath tail = FigureTailPath(f, i);
+        if (!tail.isEmpty())
+            joined = joined.united(flattened(tail));
+    }
+    return joined;
+}
+
 QRectF FigureReach(const TBubbleFigure& f)
 {
     // Worked out from the corners alone, without making the paths: asked of

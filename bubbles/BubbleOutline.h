@@ -35,6 +35,12 @@ QPainterPath FigurePartsPath(const TBubbleFigure& Figure);
 // Body and tails joined into one area, whose edge is the one outline.
 QPainterPath FigureOutlinePath(const TBubbleFigure& Figure);
 
+// The same area with the parts' curves flattened before they are joined, as
+// the painter flattens curves to fill them: an outline of straight edges
+// within a fraction of a pixel of the curves, joined several times faster
+// (for the smooth drawing, which draws a new one at every frame of a drag).
+QPainterPath FlatOutlinePath(const TBubbleFigure& Figure);
+
 // A rectangle holding every part (the outline's pen not counted).
 QRectF FigureReach(const TBubbleFigure& Figure);
 

@@ -43,7 +43,7 @@ bool strokesByDistance(const TBubbleFigure& f)
 // The figure's outline path filled and stroked once, anti-aliased.
 void drawSmooth(QPainter& painter, const TBubbleFigure& f)
 {
-    const QPainterPath area = FigureOutlinePath(f);
+    const QPainterPath area = FlatOutlinePath(f);
     const int width = std::max(f.PenWidth, 1);
     QPen outline(QColor::fromRgba(f.Pen), width, Qt::SolidLine, Qt::RoundCap,
                  f.Shape == TBodyShape::Rect ? Qt::MiterJoin : Qt::RoundJoin);
@@ -66,7 +66,7 @@ void drawSmooth(QPainter& painter, const TBubbleFigure& f)
 void drawSmoothLayer(QImage& image, QPoint at, const TBubbleFigure& f)
 {
     const qreal shift = penShift(f);
-    const QPainterPath area = FigureOutlinePath(f).translated(at.x() + shift, at.y() + shift);
+    const QPainterPath area = FlatOutlinePath(f).translated(at.x() + shift, at.y() + shift);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
