@@ -19,13 +19,17 @@ constexpr std::int64_t kLargestFigure = 1024 * 1024;
 // What an entry costs besides its runs or layer: key, records.
 constexpr qsizetype kEntryBytes = sizeof(TBubbleFigure) + sizeof(std::vector<int>) + sizeof(QImage) + 64;
 
+// Whether a figure of these bounds is drawn through a layer or its runs.
+bool fits(const TFigureBounds& b)
+{
+    return b.Width() * b.Height() <= kLargestFigure && std::max(std::abs(b.Left), std::abs(b.Top)) < (1 << 24);
+}
+
 // Whether figures of these bounds and colours go through the cache (others
 // are drawn with the painter directly).
 bool cacheable(const TBubbleFigure& figure, const TFigureBounds& bounds)
 {
-    return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255
-           && bounds.Width() * bounds.Height() <= kLargestFigure
-           && std::max(std::abs(bounds.Left), std::abs(bounds.Top)) < (1 << 24);
+    return qAlpha(figure.Pen) == 255 && qAlpha(figure.Brush) == 255 && fits(bounds);
 }
 
 // The figure alone in a transparent image of its bounds' size (null when no
@@ -41,12 +45,6 @@ QImage drawnAlone(const TBubbleFigure& own, const TFigureBounds& bounds)
     painter.setRenderHint(QPainter::Antialiasing, false);
     DrawBubbleFigure(painter, own);
     return image;
-}
-
-// Whether a figure of these bounds is drawn through a layer or its runs.
-bool fits(const TFigureBounds& b)
-{
-    return b.Width() * b.Height() <= kLargestFigure && std::max(std::abs(b.Left), std::abs(b.Top)) < (1 << 24);
 }
 
 QRect rectOf(const TFigureBounds& b)
@@ -150,8 +148,7 @@ int TFigureSpanCache::LayerCount() const
 void TFigureSpanCache::drawLayer(QImage& Buffer, QPainter& Painter, const TBubbleFigure& Figure,
                                  const TFigureBounds& Bounds, QPoint Origin, bool Cache)
 {
-    if (Bounds.Width() * Bounds.Height() > kLargestFigure
-        || std::max(std::abs(Bounds.Left), std::abs(Bounds.Top)) >= (1 << 24)) {
+    if (!fits(Bounds)) {
         DrawFigureSprite(Painter, Figure); // makes the visible part alone
         return;
     }
@@ -232,15 +229,9 @@ bool TFigureSpanCache::drawSharedPair(QImage& Buffer, QPainter& Painter, const T
         LayShadowAndBody(Buffer, Origin, coverage, shadowAt, shades, bodyLayer, bodyRect.topLeft());
         return true;
     }
-    QImage shadowLayer(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage shadowLayer = ShadedCoverage(coverage, shades);
     if (shadowLayer.isNull())
         return false;
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar* from = coverage.constScanLine(y);
-        auto* to = reinterpret_cast<QRgb*>(shadowLayer.scanLine(y));
-        for (int x = 0; x < coverage.width(); ++x)
-            to[x] = shades[from[x]];
-    }
     if (Cache) {
         keepLayer(shadowOwn, shadowLayer);
         keepLayer(bodyOwn, bodyLayer);

@@ -243,22 +243,24 @@ std::array<QRgb, 256> ShadowShades(const TBubbleFigure& Figure)
     return shadesOf(Figure.Pen, std::clamp(Figure.Opacity, 0, 255));
 }
 
+QImage ShadedCoverage(const QImage& Coverage, const std::array<QRgb, 256>& Shades)
+{
+    QImage image(Coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < Coverage.height(); ++y) {
+        const std::uint8_t* from = Coverage.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Coverage.width(); ++x)
+            to[x] = Shades[from[x]];
+    }
+    return image;
+}
+
 QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other)
 {
     const QImage plane = ShadowCoverage(Figure, Other);
-    if (plane.isNull())
-        return QImage();
-    QImage image(plane.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    const std::array<QRgb, 256> shades = ShadowShades(Figure);
-    for (int y = 0; y < plane.height(); ++y) {
-        const std::uint8_t* from = plane.constScanLine(y);
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < plane.width(); ++x)
-            to[x] = shades[from[x]];
-    }
-    return image;
+    return plane.isNull() ? QImage() : ShadedCoverage(plane, ShadowShades(Figure));
 }
 
 void DrawFigureSprite(QPainter& Painter, const TBubbleFigure& f)

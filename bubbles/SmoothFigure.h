@@ -47,6 +47,10 @@ QImage ShadowCoverage(const TBubbleFigure& Figure, const QImage& Other);
 // (a shadow), faded by its opacity.
 std::array<QRgb, 256> ShadowShades(const TBubbleFigure& Figure);
 
+// A coverage (Format_Alpha8) in its shades: premultiplied ARGB32, null when
+// no image that large can be had.
+QImage ShadedCoverage(const QImage& Coverage, const std::array<QRgb, 256>& Shades);
+
 // The layer of Figure made from the layer of a figure it shares its
 // coverage with: ShadowCoverage in ShadowShades, premultiplied ARGB32.
 QImage CoverageLayer(const TBubbleFigure& Figure, const QImage& Other);
