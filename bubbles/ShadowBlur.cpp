@@ -1,7 +1,10 @@
 #include "ShadowBlur.h"
 
+#include "BoxPassKernels.h"
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -205,11 +208,13 @@ std::array<std::int32_t, 3> BlurPassRadii(std::int32_t Radius)
     return {third + (rest >= 1 ? 1 : 0), third + (rest >= 2 ? 1 : 0), third};
 }
 
-void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
+namespace {
+
+// The blur line by line: each row, then (turned over) each column, worked
+// out only near changes of value.
+void blurByLines(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
                  std::int32_t Step, std::int32_t Radius)
 {
-    if (Radius <= 0 || Width <= 0 || Height <= 0)
-        return;
     // The channel as a plane of its own (unless its bytes lie side by side
     // already), blurred from one plane into another.
     const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
@@ -258,4 +263,89 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
         for (std::int32_t x = 0; x < Width; ++x)
             out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
     }
+}
+
+// The blur by vector passes down the columns of planes: the rows' passes run
+// down the columns of the plane turned over, the columns' passes down the
+// plane turned back. False, with nothing written, when a pass's division is
+// not exact in 16 bits or the kernels in force have no vectors.
+bool blurByVectors(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
+                   std::int32_t Step, std::int32_t Radius)
+{
+    std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
+    std::array<TBoxDivision, 3> divisions{};
+    for (std::size_t k = 0; k < radii.size(); ++k) {
+        if (radii[k] == 0)
+            continue;
+        const std::optional<TBoxDivision> division = BoxDivision(radii[k]);
+        if (!division)
+            return false;
+        divisions[k] = *division;
+    }
+    const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+    thread_local std::vector<std::uint8_t> plane, turned, other;
+    thread_local std::vector<std::uint16_t> sums;
+    plane.resize(size);
+    turned.resize(size);
+    other.resize(size);
+    sums.resize(static_cast<std::size_t>(std::max(Width, Height)));
+    const std::uint8_t* rows = Bits;
+    std::ptrdiff_t rowStride = Stride;
+    if (Step != 1) {
+        for (std::int32_t y = 0; y < Height; ++y) {
+            const std::uint8_t* in = Bits + y * Stride;
+            std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
+            for (std::int32_t x = 0; x < Width; ++x)
+                out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
+        }
+        rows = plane.data();
+        rowStride = Width;
+    }
+    // The three passes down the columns of `at` (width x height, rows width
+    // apart), the last into `last` (rows lastStride apart), between them
+    // into `spare` and back.
+    const auto passes = [&](std::uint8_t* at, std::uint8_t* spare, std::int32_t width, std::int32_t height,
+                            std::uint8_t* last, std::ptrdiff_t lastStride) {
+        std::size_t lastPass = 0;
+        for (std::size_t k = 0; k < radii.size(); ++k)
+            if (radii[k] != 0)
+                lastPass = k;
+        std::uint8_t* from = at;
+        std::uint8_t* into = spare;
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            if (radii[k] == 0)
+                continue;
+            const bool isLast = k == lastPass;
+            if (!BoxPassDown(from, width, isLast ? last : into, isLast ? lastStride : width, width, height, radii[k],
+                             divisions[k], sums.data()))
+                return false;
+            std::swap(from, into);
+        }
+        return true;
+    };
+    transpose(rows, turned.data(), Width, Height, rowStride, Height);
+    if (!passes(turned.data(), other.data(), Height, Width, plane.data(), Height))
+        return false;
+    transpose(plane.data(), turned.data(), Height, Width, Height, Width);
+    if (Step == 1)
+        return passes(turned.data(), other.data(), Width, Height, Bits, Stride);
+    passes(turned.data(), other.data(), Width, Height, plane.data(), Width);
+    for (std::int32_t y = 0; y < Height; ++y) {
+        const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
+        std::uint8_t* out = Bits + y * Stride;
+        for (std::int32_t x = 0; x < Width; ++x)
+            out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
+    }
+    return true;
+}
+
+} // namespace
+
+void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
+                 std::int32_t Step, std::int32_t Radius)
+{
+    if (Radius <= 0 || Width <= 0 || Height <= 0)
+        return;
+    if (!blurByVectors(Bits, Width, Height, Stride, Step, Radius))
+        blurByLines(Bits, Width, Height, Stride, Step, Radius);
 }

@@ -3,11 +3,15 @@
 // as the radius, keeps its total within rounding and stays symmetric.
 #include "ShadowBlur.h"
 
+#include "BoxPassKernels.h"
+#include "PixelTargets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,12 +143,19 @@ std::vector<std::uint8_t> plainBlur(std::vector<std::uint8_t> p, int w, int h, i
 
 // Every kind of content: shapes with long runs inside and outside (whose
 // middles the blur leaves alone), shapes touching the image's edges, thin
-// lines, noise and runs just as long as the blur reaches.
-TEST(ShadowBlur, GivesThePlainBlurExactly)
+// lines, noise and runs just as long as the blur reaches; with each kind of
+// pixel kernels, and radii whose passes' sums need more than 16 bits.
+class ShadowBlurTargets : public ::testing::TestWithParam<platform::pixels::TTarget> {
+protected:
+    void SetUp() override { platform::pixels::SetTarget(GetParam()); }
+    void TearDown() override { platform::pixels::SetTarget(-1); }
+};
+
+TEST_P(ShadowBlurTargets, GivesThePlainBlurExactly)
 {
     std::uint32_t seed = 12345;
     const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (const int radius : {1, 2, 3, 5, 8, 13}) {
+    for (const int radius : {1, 2, 3, 5, 8, 13, 40, 381, 400}) {
         for (int kind = 0; kind < 5; ++kind) {
             const int w = 40 + kind * 7, h = 33 + kind * 5;
             std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h, 0);
@@ -175,6 +186,36 @@ TEST(ShadowBlur, GivesThePlainBlurExactly)
             EXPECT_TRUE(blurred == plainBlur(p, w, h, radius));
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ShadowBlurTargets, ::testing::ValuesIn([] {
+                             std::vector<platform::pixels::TTarget> targets{platform::pixels::Plain};
+                             for (const auto t : platform::pixels::AvailableTargets())
+                                 targets.push_back(t);
+                             return targets;
+                         }()),
+                         [](const auto& info) { return platform::pixels::TargetName(info.param); });
+
+// The vector passes divide a box's sum by a multiplication in 16 bits: for
+// every radius it takes, every sum a box of bytes can have comes out as the
+// rounded mean; it takes every radius of blurs up to 300 pixels.
+TEST(ShadowBlur, BoxDivisionIsExactForEverySum)
+{
+    for (int r = 1; r <= 140; ++r) {
+        const std::optional<TBoxDivision> division = BoxDivision(r);
+        const std::uint32_t width = 2 * static_cast<std::uint32_t>(r) + 1;
+        if (r <= 100) {
+            ASSERT_TRUE(division.has_value()) << r;
+        }
+        if (!division)
+            continue;
+        for (std::uint32_t sum = 0; sum <= 255 * width; ++sum) {
+            const std::uint32_t product = (sum + static_cast<std::uint32_t>(r)) * division->Factor;
+            ASSERT_EQ((product >> 16) >> division->Shift, (sum + static_cast<std::uint32_t>(r)) / width)
+                << "radius " << r << " sum " << sum;
+        }
+    }
+    EXPECT_FALSE(BoxDivision(128).has_value()); // 255 * 257 does not fit in 16 bits
 }
 
 TEST(ShadowBlur, BlursOneChannelOfInterleavedPixelsAlone)
