@@ -24,11 +24,11 @@ namespace {
 
 // The body from (100, 100) to (740, 550), its tip below right; each
 // iteration a pixel wider, as while dragging out.
-TBubbleGeometry dragged(int step)
+TBubbleGeometry dragged(int step, int pen = 3)
 {
     TBubbleGeometry g;
-    g.PenWidth = 3;
-    g.HalfPen = 1;
+    g.PenWidth = pen;
+    g.HalfPen = pen / 2;
     g.Box = {100, 100, 740 + step % 8, 550};
     g.Tip = {800, 640};
     g.Centre = {(g.Box.Left + g.Box.Right) / 2, (g.Box.Top + g.Box.Bottom) / 2};
@@ -38,16 +38,16 @@ TBubbleGeometry dragged(int step)
     return g;
 }
 
-TBubbleFigure body(int step)
+TBubbleFigure body(int step, int pen = 3)
 {
-    TBubbleFigure f = BubbleFigureOf(dragged(step), false, 0xFF000000u, 0xFFFFFFFFu);
+    TBubbleFigure f = BubbleFigureOf(dragged(step, pen), false, 0xFF000000u, 0xFFFFFFFFu);
     f.Smooth = 1;
     return f;
 }
 
-TBubbleFigure shadow(int step, int blur)
+TBubbleFigure shadow(int step, int blur, int pen = 3)
 {
-    TBubbleFigure f = BubbleFigureOf(dragged(step), false, 0xFF000000u, 0xFF000000u, {15, 15});
+    TBubbleFigure f = BubbleFigureOf(dragged(step, pen), false, 0xFF000000u, 0xFF000000u, {15, 15});
     f.Smooth = 1;
     f.Opacity = 153;
     f.Blur = blur;
@@ -64,9 +64,10 @@ QRect boundsRect(const TBubbleFigure& f)
 // The body's layer alone.
 void BM_SmoothLayerBody(benchmark::State& state)
 {
+    const int pen = static_cast<int>(state.range(0));
     int step = 0;
     for (auto _ : state) {
-        const TBubbleFigure f = body(step++);
+        const TBubbleFigure f = body(step++, pen);
         const QImage layer = FigureSprite(f, boundsRect(f));
         benchmark::DoNotOptimize(layer.constBits());
     }
@@ -106,13 +107,14 @@ void BM_SmoothLayerOver(benchmark::State& state)
 void BM_SmoothLayerPair(benchmark::State& state)
 {
     const int blur = static_cast<int>(state.range(0));
+    const int pen = static_cast<int>(state.range(1));
     QImage buffer(1280, 900, QImage::Format_RGB32);
     buffer.fill(0xFF808080u);
     TFigureSpanCache cache;
     int step = 0;
     for (auto _ : state) {
         QPainter painter(&buffer);
-        cache.DrawPair(buffer, painter, shadow(step, blur), body(step), QPoint(), false);
+        cache.DrawPair(buffer, painter, shadow(step, blur, pen), body(step, pen), QPoint(), false);
         ++step;
         painter.end();
         benchmark::DoNotOptimize(buffer.constBits());
@@ -121,7 +123,15 @@ void BM_SmoothLayerPair(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SmoothLayerBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothLayerBody)->ArgName("pen")->Arg(3)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothLayerShadow)->Arg(1)->Arg(4)->Arg(12)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothLayerOver)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmoothLayerPair)->Arg(1)->Arg(4)->Arg(12)->Arg(40)->Unit(benchmark::kMillisecond);
+// Blur and pen as at 25, 100, 300 and 1000 % (and blur 4 with the pen of 3).
+BENCHMARK(BM_SmoothLayerPair)
+    ->ArgNames({"blur", "pen"})
+    ->Args({1, 1})
+    ->Args({4, 3})
+    ->Args({4, 2})
+    ->Args({12, 6})
+    ->Args({40, 20})
+    ->Unit(benchmark::kMillisecond);

@@ -3,27 +3,27 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// A stretch of pixels of one row that an edge's coverage reaches.
-struct TSpan {
-    int Y, Left, Right; // Right inclusive
-};
-
-// The outline's coverage per pixel (0 .. 255), and the stretches written to.
-// Laying the coverage on clears it again, so the plane is all 0 between
-// strokes and is kept from one stroke to the next (per thread).
+// The outline's coverage per pixel (0 .. 255), and per row the stretch
+// written to. Laying the coverage on clears it again, so the plane is all 0
+// between strokes and is kept from one stroke to the next (per thread).
 struct TCoverage {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Levels;
-    std::vector<TSpan> Spans;
+    std::vector<int> Left, Right; // Left > Right: nothing written to the row
 
     void reset(int width, int height)
     {
@@ -32,130 +32,178 @@ struct TCoverage {
         const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         if (Levels.size() < size)
             Levels.resize(size, 0);
-        Spans.clear();
+        Left.assign(static_cast<std::size_t>(height), width);
+        Right.assign(static_cast<std::size_t>(height), -1);
     }
     std::uint8_t* row(int y) { return Levels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
+    void mark(int y, int left, int right)
+    {
+        Left[static_cast<std::size_t>(y)] = std::min(Left[static_cast<std::size_t>(y)], left);
+        Right[static_cast<std::size_t>(y)] = std::max(Right[static_cast<std::size_t>(y)], right);
+    }
 };
 
 // The stretch [Low, High] of a row, or none (Low > High).
 struct TStretch {
     qreal Low = 1, High = 0;
-    void take(qreal x)
-    {
-        if (Low > High) {
-            Low = High = x;
-        } else {
-            Low = std::min(Low, x);
-            High = std::max(High, x);
-        }
-    }
+    bool empty() const { return Low > High; }
+    TStretch cut(const TStretch& o) const { return {std::max(Low, o.Low), std::min(High, o.High)}; }
 };
 
-// The points within Radius of the edge from A to B: the edge swept by a
-// disk. It is convex, so a row meets it in one stretch, the union of those
-// of its parts: the disks round both ends and the band between them.
-class TCapsule {
+constexpr qreal kEndless = 1e300;
+
+// The pixels whose centres lie in the stretch, within the row's 0 .. Width - 1
+// (clamped to the row first, so that whole numbers are had by truncation).
+inline void pixelsOf(const TStretch& s, int width, int& left, int& right)
+{
+    const qreal low = std::clamp(s.Low - 0.5, -1.0, static_cast<qreal>(width));
+    const qreal high = std::clamp(s.High - 0.5, -1.0, static_cast<qreal>(width));
+    left = static_cast<int>(low); // ceil
+    left += left < low ? 1 : 0;
+    right = static_cast<int>(high); // floor
+    right -= right > high ? 1 : 0;
+    left = std::max(left, 0);
+    right = std::min(right, width - 1);
+}
+
+// What the pen reaches near one part of the outline: the band along a
+// straight edge (the points whose foot on the edge lies between its ends), or
+// the disk round a corner. Together they are the points within the pen's
+// reach of the outline, and a point's distance to the outline is the least
+// of its distances to the parts whose reach it lies in.
+class TPart {
 public:
-    TCapsule(QPointF a, QPointF b, qreal radius) : FA(a), FB(b), FRadius(radius)
+    // The band along the edge from A to B (of some length).
+    static TPart band(QPointF a, QPointF b)
     {
+        TPart p;
+        p.FA = a;
         const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
         const qreal length = std::sqrt(dx * dx + dy * dy);
-        if (radius <= 0 || length <= 0)
-            return;
-        const QPointF offset(-dy / length * radius, dx / length * radius);
-        const QPointF corners[4] = {a + offset, b + offset, b - offset, a - offset};
-        for (int i = 0; i < 4; ++i) {
-            const QPointF p = corners[i], q = corners[(i + 1) % 4];
-            FSides[i] = {std::min(p.y(), q.y()), std::max(p.y(), q.y()), p.x(), p.y(),
-                         p.y() == q.y() ? 0.0 : (q.x() - p.x()) / (q.y() - p.y()), q.x()};
+        p.FUx = dx / length;
+        p.FUy = dy / length;
+        p.FLength = length;
+        // Of a row dy below A, the points within r of the line lie r / |Uy|
+        // either side of x = dy Ux / Uy (relative to A); a level line has
+        // all of them within r of it, or none.
+        p.FLevel = std::abs(p.FUy) < 1e-12;
+        if (!p.FLevel) {
+            p.FSlope = p.FUx / p.FUy;
+            p.FHalfPerRadius = 1 / std::abs(p.FUy);
         }
-        FBand = true;
+        // Their foot lies between A and B for x from -dy Uy / Ux over
+        // Length / Ux; an upright edge has all of them there, or none.
+        p.FUpright = std::abs(p.FUx) < 1e-12;
+        if (!p.FUpright) {
+            p.FSlabSlope = -p.FUy / p.FUx;
+            p.FSlabWidth = length / p.FUx;
+        }
+        p.FTop = std::min(a.y(), b.y());
+        p.FBottom = std::max(a.y(), b.y());
+        p.FBand = true;
+        return p;
+    }
+    static TPart disk(QPointF centre)
+    {
+        TPart p;
+        p.FA = centre;
+        p.FTop = p.FBottom = centre.y();
+        return p;
     }
 
-    TStretch at(qreal y) const
+    // The rows the part reaches within Radius.
+    qreal top(qreal radius) const { return FTop - radius; }
+    qreal bottom(qreal radius) const { return FBottom + radius; }
+
+    // The points of the row at height Y within Outer of the part (Reach) and
+    // within Inner (Full; none for an Inner of 0 or less).
+    void stretches(qreal y, qreal outer, qreal inner, TStretch& reach, TStretch& full) const
     {
-        TStretch s;
-        if (FRadius <= 0)
-            return s;
-        for (const QPointF end : {FA, FB}) {
-            const qreal dy = y - end.y();
-            if (std::abs(dy) <= FRadius) {
-                const qreal half = std::sqrt(FRadius * FRadius - dy * dy);
-                s.take(end.x() - half);
-                s.take(end.x() + half);
+        reach = full = TStretch{};
+        const qreal dy = y - FA.y();
+        if (!FBand) {
+            if (std::abs(dy) > outer)
+                return;
+            const qreal half = std::sqrt(outer * outer - dy * dy);
+            reach = {FA.x() - half, FA.x() + half};
+            if (inner > 0 && std::abs(dy) <= inner) {
+                const qreal innerHalf = std::sqrt(inner * inner - dy * dy);
+                full = {FA.x() - innerHalf, FA.x() + innerHalf};
             }
+            return;
         }
-        if (!FBand)
-            return s;
-        for (const TSide& side : FSides) {
-            if (y < side.Top || y > side.Bottom)
-                continue;
-            if (side.Top == side.Bottom) {
-                s.take(side.X);
-                s.take(side.OtherX);
-            } else {
-                s.take(side.X + (y - side.Y) * side.Slope);
-            }
+        TStretch slab{-kEndless, kEndless};
+        if (FUpright) {
+            const qreal along = FUy * dy;
+            if (along < 0 || along > FLength)
+                return;
+        } else {
+            const qreal from = FSlabSlope * dy;
+            slab = FSlabWidth >= 0 ? TStretch{from, from + FSlabWidth} : TStretch{from + FSlabWidth, from};
         }
-        return s;
+        const auto near = [&](qreal radius) {
+            if (FLevel)
+                return std::abs(dy) <= radius ? TStretch{-kEndless, kEndless} : TStretch{};
+            const qreal centre = FSlope * dy, half = radius * FHalfPerRadius;
+            return TStretch{centre - half, centre + half};
+        };
+        const auto placed = [&](const TStretch& x) {
+            return x.empty() ? x : TStretch{x.Low + FA.x(), x.High + FA.x()};
+        };
+        reach = placed(near(outer).cut(slab));
+        if (inner > 0)
+            full = placed(near(inner).cut(slab));
+    }
+
+    // The distance of the point (x, y) from the part, for a point the part
+    // reaches.
+    qreal distance(qreal x, qreal y) const
+    {
+        const qreal px = x - FA.x(), py = y - FA.y();
+        if (FBand)
+            return std::abs(px * -FUy + py * FUx);
+        return std::sqrt(px * px + py * py);
     }
 
 private:
-    struct TSide {
-        qreal Top = 1, Bottom = 0; // the side's heights
-        qreal X = 0, Y = 0;        // one end
-        qreal Slope = 0;           // x per y
-        qreal OtherX = 0;          // the other end's x (of a level side)
-    };
-    QPointF FA, FB;
-    qreal FRadius;
+    QPointF FA;
+    qreal FUx = 0, FUy = 0, FLength = 0;
+    bool FLevel = false, FUpright = false;
+    qreal FSlope = 0, FHalfPerRadius = 0;   // the line's nearness, see band()
+    qreal FSlabSlope = 0, FSlabWidth = 0;   // the foot's, see band()
+    qreal FTop = 0, FBottom = 0;
     bool FBand = false;
-    TSide FSides[4];
 };
 
-// The pixels whose centres lie in the stretch, within the row's 0 .. Width - 1.
-void pixelsOf(const TStretch& s, int width, int& left, int& right)
-{
-    left = std::max(0, static_cast<int>(std::ceil(s.Low - 0.5)));
-    right = std::min(width - 1, static_cast<int>(std::floor(s.High - 0.5)));
-}
+// A row's stretch of one part: the pixels [Left, Right] its reach takes in,
+// of them [FullLeft, FullRight] fully covered (none when FullLeft >
+// FullRight); the rest, its fringe, are covered by their distance.
+struct TPartRow {
+    int Y, Left, Right, FullLeft, FullRight;
+    std::uint32_t Part;
+};
 
-// One straight edge from A to B: every pixel near it keeps the larger of its
-// coverage and the edge's: full within Outer - 1 of the edge, none beyond
-// Outer, falling linearly between. The distance is worked out only for the
-// pixels between the two.
-void coverEdge(TCoverage& c, QPointF a, QPointF b, qreal outer)
+// Marks full coverage over the part's rows (within Outer - 1 of it) and
+// notes its fringe's stretches, which take their levels once every part's
+// full stretches are in: a fringe pixel that another part covers fully is
+// not worked out.
+void coverPart(TCoverage& c, const TPart& part, std::uint32_t index, qreal outer, std::vector<TPartRow>& fringe)
 {
-    const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
-    const qreal length2 = dx * dx + dy * dy;
-    const qreal inverse = length2 > 0 ? 1.0 / length2 : 0.0;
-    const qreal outer2 = outer * outer;
-    const TCapsule reach(a, b, outer), inside(a, b, outer - 1);
-    const int top = std::max(0, static_cast<int>(std::floor(std::min(a.y(), b.y()) - outer - 0.5)));
-    const int bottom = std::min(c.Height - 1, static_cast<int>(std::ceil(std::max(a.y(), b.y()) + outer - 0.5)));
-    // The pixel (x, y) from its distance to the edge.
-    const auto level = [&](int x, qreal cy) {
-        const qreal px = x + 0.5 - a.x(), py = cy - a.y();
-        const qreal t = std::clamp((px * dx + py * dy) * inverse, 0.0, 1.0);
-        const qreal ex = px - t * dx, ey = py - t * dy;
-        const qreal distance2 = ex * ex + ey * ey;
-        if (distance2 >= outer2)
-            return std::uint8_t(0);
-        return static_cast<std::uint8_t>(std::min(outer - std::sqrt(distance2), 1.0) * 255.0 + 0.5);
-    };
+    const qreal inner = outer - 1;
+    const int top = std::max(0, static_cast<int>(std::floor(part.top(outer) - 0.5)));
+    const int bottom = std::min(c.Height - 1, static_cast<int>(std::ceil(part.bottom(outer) - 0.5)));
     for (int y = top; y <= bottom; ++y) {
         const qreal cy = y + 0.5;
-        const TStretch reached = reach.at(cy);
-        if (reached.Low > reached.High)
+        TStretch reached, full;
+        part.stretches(cy, outer, inner, reached, full);
+        if (reached.empty())
             continue;
         int left = 0, right = 0;
         pixelsOf(reached, c.Width, left, right);
         if (left > right)
             continue;
-        // Full coverage over [fullLeft, fullRight] (empty when fullLeft > fullRight).
         int fullLeft = right + 1, fullRight = right;
-        const TStretch full = inside.at(cy);
-        if (full.Low <= full.High) {
+        if (!full.empty()) {
             pixelsOf(full, c.Width, fullLeft, fullRight);
             fullLeft = std::max(fullLeft, left);
             fullRight = std::min(fullRight, right);
@@ -164,16 +212,38 @@ void coverEdge(TCoverage& c, QPointF a, QPointF b, qreal outer)
                 fullRight = right;
             }
         }
-        std::uint8_t* row = c.row(y);
-        for (int x = left; x < fullLeft; ++x)
-            if (row[x] != 255)
-                row[x] = std::max(row[x], level(x, cy));
         if (fullLeft <= fullRight)
-            std::memset(row + fullLeft, 255, static_cast<std::size_t>(fullRight - fullLeft + 1));
-        for (int x = std::max(fullRight + 1, fullLeft); x <= right; ++x)
-            if (row[x] != 255)
-                row[x] = std::max(row[x], level(x, cy));
-        c.Spans.push_back({y, left, right});
+            std::memset(c.row(y) + fullLeft, 255, static_cast<std::size_t>(fullRight - fullLeft + 1));
+        if (fullLeft > left || fullRight < right)
+            fringe.push_back({y, left, right, fullLeft, fullRight, index});
+        c.mark(y, left, right);
+    }
+}
+
+// The fringe's pixels keep the larger of their coverage and the part's: full
+// within Outer - 1 of it, none beyond Outer, falling linearly between.
+void coverFringe(TCoverage& c, const std::vector<TPart>& parts, const std::vector<TPartRow>& fringe, qreal outer)
+{
+    for (const TPartRow& r : fringe) {
+        const TPart& part = parts[r.Part];
+        std::uint8_t* row = c.row(r.Y);
+        const qreal cy = r.Y + 0.5;
+        const auto cover = [&](int from, int to) {
+            for (int x = from; x <= to; ++x) {
+                if (row[x] == 255)
+                    continue;
+                const qreal d = part.distance(x + 0.5, cy);
+                if (d >= outer)
+                    continue;
+                row[x] = std::max(row[x], static_cast<std::uint8_t>(std::min(outer - d, 1.0) * 255.0 + 0.5));
+            }
+        };
+        if (r.FullLeft > r.FullRight) {
+            cover(r.Left, r.Right);
+        } else {
+            cover(r.Left, r.FullLeft - 1);
+            cover(r.FullRight + 1, r.Right);
+        }
     }
 }
 
@@ -222,41 +292,78 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
     const qreal half = std::max(Width, 1.0) / 2;
     const qreal outer = half + 0.5;
     thread_local TCoverage coverage;
+    thread_local std::vector<TPart> parts;
+    thread_local std::vector<TPartRow> fringe;
     coverage.reset(Image.width(), Image.height());
+    parts.clear();
+    fringe.clear();
     for (QPolygonF polygon : Path.toSubpathPolygons()) {
         // A subpath that does not come back to its start is closed all the same.
         if (polygon.size() > 1 && polygon.first() != polygon.last())
             polygon.append(polygon.first());
-        if (polygon.size() == 1)
-            coverEdge(coverage, polygon.first(), polygon.first(), outer);
+        if (polygon.isEmpty())
+            continue;
+        // A disk round every corner (the round join), a band along every
+        // straight stretch.
+        parts.push_back(TPart::disk(polygon.first()));
         for (qsizetype from = 0; from + 1 < polygon.size();) {
             const qsizetype to = straightReach(polygon, from);
-            coverEdge(coverage, polygon[from], polygon[to], outer);
+            if (polygon[from] != polygon[to]) {
+                parts.push_back(TPart::band(polygon[from], polygon[to]));
+                if (to + 1 < polygon.size())
+                    parts.push_back(TPart::disk(polygon[to]));
+            }
             from = to;
         }
     }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        coverPart(coverage, parts[i], static_cast<std::uint32_t>(i), outer, fringe);
+    coverFringe(coverage, parts, fringe, outer);
     const QRgb pen = qPremultiply(Colour);
     const std::uint32_t penA = qAlpha(pen), penR = qRed(pen), penG = qGreen(pen), penB = qBlue(pen);
-    // Each pixel is laid on once: the first stretch to reach it takes its
-    // level and leaves 0.
-    for (const TSpan& span : coverage.Spans) {
-        auto* pixels = reinterpret_cast<QRgb*>(Image.scanLine(span.Y));
-        std::uint8_t* levels = coverage.row(span.Y);
-        for (int x = span.Left; x <= span.Right; ++x) {
-            const std::uint32_t level = std::exchange(levels[x], std::uint8_t(0));
-            if (level == 0)
+    // Row by row over the stretch written to, sixteen levels at a time: empty
+    // ones are passed over, full ones of an opaque pen take its colour
+    // together, the others one by one; each level is cleared as it is laid on.
+    const auto lay = [&](QRgb* pixels, std::uint8_t* levels, int x) {
+        const std::uint32_t level = std::exchange(levels[x], std::uint8_t(0));
+        if (level == 0)
+            return;
+        if (level == 255 && penA == 255) {
+            pixels[x] = pen;
+            return;
+        }
+        const std::uint32_t a = scaled(penA, level);
+        const std::uint32_t keep = 255 - a;
+        const QRgb under = pixels[x];
+        pixels[x] = qRgba(static_cast<int>(scaled(penR, level) + scaled(qRed(under), keep)),
+                          static_cast<int>(scaled(penG, level) + scaled(qGreen(under), keep)),
+                          static_cast<int>(scaled(penB, level) + scaled(qBlue(under), keep)),
+                          static_cast<int>(a + scaled(qAlpha(under), keep)));
+    };
+    for (int y = 0; y < coverage.Height; ++y) {
+        const int right = coverage.Right[static_cast<std::size_t>(y)];
+        auto* pixels = reinterpret_cast<QRgb*>(Image.scanLine(y));
+        std::uint8_t* levels = coverage.row(y);
+        int x = coverage.Left[static_cast<std::size_t>(y)];
+#if defined(__SSE2__)
+        const __m128i none = _mm_setzero_si128(), full = _mm_set1_epi8(static_cast<char>(0xFF));
+        const __m128i penColour = _mm_set1_epi32(static_cast<int>(pen));
+        for (; x + 16 <= right + 1; x += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+            unsigned some = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, none))) & 0xFFFFu;
+            if (some == 0)
                 continue;
-            if (level == 255 && penA == 255) {
-                pixels[x] = pen;
+            if (penA == 255 && _mm_movemask_epi8(_mm_cmpeq_epi8(block, full)) == 0xFFFF) {
+                for (int k = 0; k < 16; k += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x + k), penColour);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), none);
                 continue;
             }
-            const std::uint32_t a = scaled(penA, level);
-            const std::uint32_t keep = 255 - a;
-            const QRgb under = pixels[x];
-            pixels[x] = qRgba(static_cast<int>(scaled(penR, level) + scaled(qRed(under), keep)),
-                              static_cast<int>(scaled(penG, level) + scaled(qGreen(under), keep)),
-                              static_cast<int>(scaled(penB, level) + scaled(qBlue(under), keep)),
-                              static_cast<int>(a + scaled(qAlpha(under), keep)));
+            for (; some != 0; some &= some - 1)
+                lay(pixels, levels, x + std::countr_zero(some));
         }
+#endif
+        for (; x <= right; ++x)
+            lay(pixels, levels, x);
     }
 }

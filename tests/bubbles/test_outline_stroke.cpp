@@ -37,9 +37,21 @@ QPainterPath balloon()
     return circle().united(tail);
 }
 
+// Straight edges level, upright and slanting, with sharp corners both ways
+// (a shout's spikes).
+QPainterPath spikes()
+{
+    QPainterPath p;
+    p.addPolygon(QPolygonF({QPointF(30, 40), QPointF(100, 40), QPointF(120, 10), QPointF(130, 60), QPointF(170, 60),
+                            QPointF(170, 150), QPointF(90, 170), QPointF(60, 120.5), QPointF(30, 120.5)}));
+    p.closeSubpath();
+    return p;
+}
+
 const TStrokeCase kCases[] = {
     {"circle_1", &circle, 1},    {"circle_3", &circle, 3},    {"circle_12", &circle, 12},
     {"balloon_1", &balloon, 1},  {"balloon_3", &balloon, 3},  {"balloon_12", &balloon, 12},
+    {"spikes_1", &spikes, 1},    {"spikes_7", &spikes, 7},    {"spikes_20", &spikes, 20},
 };
 
 class OutlineStroke : public ::testing::TestWithParam<TStrokeCase> {};
@@ -105,6 +117,33 @@ TEST(OutlineStrokeOver, BlendsThePenOverWhatIsThere)
     EXPECT_GT(qBlue(edge), 0);
     EXPECT_GT(qRed(edge), 0);
     EXPECT_GT(qAlpha(edge), 128);
+}
+
+// An outline reaching past the image's edges on every side: the pixels the
+// image holds are those of the whole outline drawn into a larger image.
+TEST(OutlineStrokeClipped, IsTheWholeStrokeCutAtTheImagesEdges)
+{
+    constexpr int kMargin = 64;
+    for (const qreal width : {1.0, 4.0, 20.0}) {
+        SCOPED_TRACE(width);
+        QPainterPath outline;
+        outline.addEllipse(QRectF(-30.25, -20.5, 260, 240));
+        QImage cut(200, 200, QImage::Format_ARGB32_Premultiplied);
+        cut.fill(0);
+        StrokeOutline(cut, outline, width, qRgb(0, 0, 0));
+        QImage whole(200 + 2 * kMargin, 200 + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(0);
+        StrokeOutline(whole, outline.translated(kMargin, kMargin), width, qRgb(0, 0, 0));
+        int inked = 0, worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const int a = qAlpha(cut.pixel(x, y));
+                inked += a > 0 ? 1 : 0;
+                worst = std::max(worst, std::abs(a - qAlpha(whole.pixel(x + kMargin, y + kMargin))));
+            }
+        EXPECT_GT(inked, 100 * width); // it does reach into the image
+        EXPECT_LE(worst, 1);           // rounding of the moved coordinates at most
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OutlineStroke, ::testing::ValuesIn(kCases),
