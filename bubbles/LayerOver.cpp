@@ -72,6 +72,29 @@ inline bool sixteenClear(const std::uint32_t* pixels)
 #endif
 }
 
+#if defined(__SSE2__)
+// Four shades over four pixels at once, as over() lays each: the pixel's
+// bytes times 255 - the shade's alpha, with the painter's rounding, plus the
+// shade. A shade of alpha 0 (and colour 0) leaves its pixel as it was.
+inline __m128i fourOver(__m128i shade, __m128i under)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep32 = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(shade, 24));
+    const __m128i keep16 = _mm_packs_epi32(keep32, keep32);       // k0 k1 k2 k3 k0 k1 k2 k3
+    const __m128i pairs = _mm_unpacklo_epi16(keep16, keep16);      // k0 k0 k1 k1 k2 k2 k3 k3
+    const __m128i keepLow = _mm_unpacklo_epi32(pairs, pairs);      // pixels 0 and 1, each channel
+    const __m128i keepHigh = _mm_unpackhi_epi32(pairs, pairs);     // pixels 2 and 3
+    const __m128i rounding = _mm_set1_epi16(128);
+    const auto times = [&](__m128i bytes, __m128i keep) {
+        const __m128i p = _mm_mullo_epi16(bytes, keep);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), rounding), 8);
+    };
+    const __m128i low = times(_mm_unpacklo_epi8(under, zero), keepLow);
+    const __m128i high = times(_mm_unpackhi_epi8(under, zero), keepHigh);
+    return _mm_add_epi8(_mm_packus_epi16(low, high), shade);
+}
+#endif
+
 } // namespace
 
 void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPoint CoverageAt,
@@ -103,6 +126,20 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
                         x += 8;
                         continue;
                     }
+#if defined(__SSE2__)
+                    if (Shades[0] == 0) { // four at a time, the empty levels among them too
+                        const std::uint8_t* l = levels + (x - CoverageAt.x());
+                        for (int k = 0; k < 8; k += 4) {
+                            auto* at = reinterpret_cast<__m128i*>(row + (x + k - Origin.x()));
+                            const __m128i shade = _mm_set_epi32(
+                                static_cast<int>(Shades[l[k + 3]]), static_cast<int>(Shades[l[k + 2]]),
+                                static_cast<int>(Shades[l[k + 1]]), static_cast<int>(Shades[l[k]]));
+                            _mm_storeu_si128(at, fourOver(shade, _mm_loadu_si128(at)));
+                        }
+                        x += 8;
+                        continue;
+                    }
+#endif
                 }
                 const std::uint8_t level = levels[x - CoverageAt.x()];
                 if (level != 0) {

@@ -38,6 +38,16 @@ QImage canvas(int w, int h, const QColor& colour = kPicture)
     return image;
 }
 
+// A picture of every shade: each pixel's channels differ from its neighbours'.
+QImage patterned(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 5 + x * 3) & 0xFF, (x * y + 11) & 0xFF));
+    return image;
+}
+
 QImage drawn(const TBubbleFigure& figure, const QColor& background = kPicture, int zoom = 100)
 {
     QImage image = canvas(360 * zoom / 100, 300 * zoom / 100, background);
@@ -213,7 +223,7 @@ TEST_P(SmoothKinds, ShadowFromTheBodysLayerHasItsOwnPixels)
             shadow.Blur = blur;
             shadow.Opacity = opacity;
             ASSERT_TRUE(SharesCoverage(shadow, body));
-            QImage expected = canvas(360, 300);
+            QImage expected = patterned(360, 300);
             {
                 QPainter painter(&expected);
                 DrawBubbleFigure(painter, shadow);
@@ -221,7 +231,7 @@ TEST_P(SmoothKinds, ShadowFromTheBodysLayerHasItsOwnPixels)
             }
             TFigureSpanCache cache;
             for (const bool keep : {false, true, true}) {
-                QImage paired = canvas(360, 300);
+                QImage paired = patterned(360, 300);
                 QPainter painter(&paired);
                 cache.DrawPair(paired, painter, shadow, body, QPoint(), keep);
                 painter.end();
