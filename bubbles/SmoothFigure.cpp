@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Layers of more pixels than this (256 MB) are not made: the figure is
@@ -230,7 +234,18 @@ QImage ShadowCoverage(const TBubbleFigure& Figure, const QImage& Other)
         }
         const auto* from = reinterpret_cast<const QRgb*>(Other.constScanLine(y - margin));
         std::fill(to, to + margin, std::uint8_t(0));
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        // Sixteen alphas at a time: each pixel's top byte, packed down.
+        for (; x + 16 <= width; x += 16) {
+            const auto* p = reinterpret_cast<const __m128i*>(from + x);
+            const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(p), 24), a1 = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
+            const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24), a3 = _mm_srli_epi32(_mm_loadu_si128(p + 3), 24);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + margin + x),
+                             _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3)));
+        }
+#endif
+        for (; x < width; ++x)
             to[margin + x] = static_cast<std::uint8_t>(qAlpha(from[x]));
         std::fill(to + margin + width, to + plane.width(), std::uint8_t(0));
     }
