@@ -263,10 +263,11 @@ QImage ShadedCoverage(const QImage& Coverage, const std::array<QRgb, 256>& Shade
     QImage image(Coverage.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    for (int y = 0; y < Coverage.height(); ++y) {
+    const int width = Coverage.width(), height = Coverage.height();
+    for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = Coverage.constScanLine(y);
         auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < Coverage.width(); ++x)
+        for (int x = 0; x < width; ++x)
             to[x] = Shades[from[x]];
     }
     return image;
