@@ -110,6 +110,21 @@ public:
         p.FTop = p.FBottom = centre.y();
         return p;
     }
+    // The disk round the corner where an edge of direction In (a unit
+    // vector) meets one of direction Out: only the points the corner is the
+    // nearest point of the outline to count, those beyond the edge before it
+    // and short of the one after it; the bands along the two edges hold the
+    // rest. (Half a pixel more either way, against rounding.)
+    static TPart corner(QPointF centre, QPointF in, QPointF out)
+    {
+        TPart p = disk(centre);
+        p.FCone = true;
+        p.FUx = in.x();
+        p.FUy = in.y();
+        p.FOutX = out.x();
+        p.FOutY = out.y();
+        return p;
+    }
 
     // The rows the part reaches within Radius.
     qreal top(qreal radius) const { return FTop - radius; }
@@ -124,12 +139,24 @@ public:
         if (!FBand) {
             if (std::abs(dy) > outer)
                 return;
+            // x relative to the centre's.
+            TStretch cone{-kEndless, kEndless};
+            if (FCone) {
+                constexpr qreal kSlack = 0.5;
+                cone = cone.cut(atLeast(FUx, FUy * dy, -kSlack)).cut(atLeast(-FOutX, -FOutY * dy, -kSlack));
+                if (cone.empty())
+                    return;
+            }
             const qreal half = std::sqrt(outer * outer - dy * dy);
-            reach = {FA.x() - half, FA.x() + half};
+            reach = TStretch{-half, half}.cut(cone);
             if (inner > 0 && std::abs(dy) <= inner) {
                 const qreal innerHalf = std::sqrt(inner * inner - dy * dy);
-                full = {FA.x() - innerHalf, FA.x() + innerHalf};
+                full = TStretch{-innerHalf, innerHalf}.cut(cone);
             }
+            if (!reach.empty())
+                reach = {reach.Low + FA.x(), reach.High + FA.x()};
+            if (!full.empty())
+                full = {full.Low + FA.x(), full.High + FA.x()};
             return;
         }
         TStretch slab{-kEndless, kEndless};
@@ -166,6 +193,15 @@ public:
     }
 
 private:
+    // The x where K x + C >= Low.
+    static TStretch atLeast(qreal k, qreal c, qreal low)
+    {
+        if (std::abs(k) < 1e-12)
+            return c >= low ? TStretch{-kEndless, kEndless} : TStretch{};
+        const qreal x = (low - c) / k;
+        return k > 0 ? TStretch{x, kEndless} : TStretch{-kEndless, x};
+    }
+
     QPointF FA;
     qreal FUx = 0, FUy = 0, FLength = 0;
     bool FLevel = false, FUpright = false;
@@ -173,6 +209,8 @@ private:
     qreal FSlabSlope = 0, FSlabWidth = 0;   // the foot's, see band()
     qreal FTop = 0, FBottom = 0;
     bool FBand = false;
+    bool FCone = false;          // a corner's disk: Ux, Uy the edge before, Out the edge after
+    qreal FOutX = 0, FOutY = 0;
 };
 
 // A row's stretch of one part: the pixels [Left, Right] its reach takes in,
@@ -294,6 +332,7 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
     thread_local TCoverage coverage;
     thread_local std::vector<TPart> parts;
     thread_local std::vector<TPartRow> fringe;
+    thread_local std::vector<QPointF> corners;
     coverage.reset(Image.width(), Image.height());
     parts.clear();
     fringe.clear();
@@ -303,17 +342,32 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
             polygon.append(polygon.first());
         if (polygon.isEmpty())
             continue;
-        // A disk round every corner (the round join), a band along every
-        // straight stretch.
-        parts.push_back(TPart::disk(polygon.first()));
+        // The corners where the outline turns (a straight run of edges is
+        // one edge), each once: the last point is the first again.
+        corners.clear();
         for (qsizetype from = 0; from + 1 < polygon.size();) {
             const qsizetype to = straightReach(polygon, from);
-            if (polygon[from] != polygon[to]) {
-                parts.push_back(TPart::band(polygon[from], polygon[to]));
-                if (to + 1 < polygon.size())
-                    parts.push_back(TPart::disk(polygon[to]));
-            }
+            if (corners.empty() || corners.back() != polygon[from])
+                corners.push_back(polygon[from]);
             from = to;
+        }
+        while (corners.size() > 1 && corners.back() == polygon.first())
+            corners.pop_back();
+        if (corners.size() < 2) {
+            parts.push_back(TPart::disk(polygon.first()));
+            continue;
+        }
+        // A band along every edge, and round every corner the part of a
+        // disk (the round join) that the bands leave out.
+        const std::size_t n = corners.size();
+        const auto direction = [&](std::size_t from) {
+            const QPointF d = corners[(from + 1) % n] - corners[from];
+            const qreal length = std::sqrt(d.x() * d.x() + d.y() * d.y());
+            return d / length;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            parts.push_back(TPart::band(corners[i], corners[(i + 1) % n]));
+            parts.push_back(TPart::corner(corners[i], direction((i + n - 1) % n), direction(i)));
         }
     }
     for (std::size_t i = 0; i < parts.size(); ++i)
