@@ -183,6 +183,23 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
                 shadowOnly(bodyLeft + i, bodyLeft + i + 15);
                 continue;
             }
+#if defined(__SSE2__)
+            // The body's edge over the shadow over the view, four at a time,
+            // where the shadow's coverage reaches all sixteen.
+            const int x = bodyLeft + i;
+            if (Shades[0] == 0 && x >= shadowLeft && x + 15 <= shadowRight) {
+                const std::uint8_t* l = levels + (x - CoverageAt.x());
+                for (int k = 0; k < 16; k += 4) {
+                    auto* at = reinterpret_cast<__m128i*>(pixels + i + k);
+                    const __m128i shade =
+                        _mm_set_epi32(static_cast<int>(Shades[l[k + 3]]), static_cast<int>(Shades[l[k + 2]]),
+                                      static_cast<int>(Shades[l[k + 1]]), static_cast<int>(Shades[l[k]]));
+                    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + k));
+                    _mm_storeu_si128(at, fourOver(source, fourOver(shade, _mm_loadu_si128(at))));
+                }
+                continue;
+            }
+#endif
             for (int k = i; k < i + 16; ++k)
                 one(k);
         }

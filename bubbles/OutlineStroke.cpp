@@ -321,6 +321,33 @@ inline std::uint32_t scaled(std::uint32_t x, std::uint32_t level)
     return (t + (t >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// The pen (premultiplied, its channels as 16-bit lanes, twice) over four
+// pixels at the four levels, as lay() lays each: level 0 leaves a pixel as
+// it was, 255 of an opaque pen gives the pen.
+inline __m128i fourStroked(std::uint32_t fourLevels, __m128i pen16, __m128i under)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i levels16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(fourLevels)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(levels16, levels16); // l0 l0 l1 l1 l2 l2 l3 l3
+    const __m128i half = _mm_set1_epi16(128);
+    // x * level / 255 rounded, as scaled() rounds it.
+    const auto times = [&](__m128i x, __m128i level) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, level), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto two = [&](__m128i level, __m128i under16) {
+        const __m128i pen = times(pen16, level);
+        // 255 less the pen's alpha at this level, for each channel of its pixel.
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pen, 0xFF), 0xFF);
+        return _mm_add_epi16(pen, times(under16, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+    };
+    const __m128i low = two(_mm_unpacklo_epi32(pairs, pairs), _mm_unpacklo_epi8(under, zero));
+    const __m128i high = two(_mm_unpackhi_epi32(pairs, pairs), _mm_unpackhi_epi8(under, zero));
+    return _mm_packus_epi16(low, high);
+}
+#endif
+
 } // namespace
 
 void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Colour)
@@ -402,10 +429,10 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
 #if defined(__SSE2__)
         const __m128i none = _mm_setzero_si128(), full = _mm_set1_epi8(static_cast<char>(0xFF));
         const __m128i penColour = _mm_set1_epi32(static_cast<int>(pen));
+        const __m128i pen16 = _mm_unpacklo_epi8(penColour, _mm_setzero_si128());
         for (; x + 16 <= right + 1; x += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
-            unsigned some = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, none))) & 0xFFFFu;
-            if (some == 0)
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, none)) == 0xFFFF)
                 continue;
             if (penA == 255 && _mm_movemask_epi8(_mm_cmpeq_epi8(block, full)) == 0xFFFF) {
                 for (int k = 0; k < 16; k += 4)
@@ -413,8 +440,14 @@ void StrokeOutline(QImage& Image, const QPainterPath& Path, qreal Width, QRgb Co
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), none);
                 continue;
             }
-            for (; some != 0; some &= some - 1)
-                lay(pixels, levels, x + std::countr_zero(some));
+            // Some levels between: four pixels at a time.
+            for (int k = 0; k < 16; k += 4) {
+                std::uint32_t four;
+                std::memcpy(&four, levels + x + k, sizeof four);
+                auto* at = reinterpret_cast<__m128i*>(pixels + x + k);
+                _mm_storeu_si128(at, fourStroked(four, pen16, _mm_loadu_si128(at)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), none);
         }
 #endif
         for (; x <= right; ++x)

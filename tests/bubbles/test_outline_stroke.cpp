@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -117,6 +118,49 @@ TEST(OutlineStrokeOver, BlendsThePenOverWhatIsThere)
     EXPECT_GT(qBlue(edge), 0);
     EXPECT_GT(qRed(edge), 0);
     EXPECT_GT(qAlpha(edge), 128);
+}
+
+// A translucent pen over a ground of every shade, itself translucent: each
+// pixel is the pen at the pixel's coverage over what was there (within the
+// rounding of two bytes), the coverage being that of the same stroke in an
+// opaque pen over nothing.
+TEST(OutlineStrokeOver, BlendsATranslucentPenOverAnyGround)
+{
+    const QRgb pen = qRgba(200, 30, 90, 140);
+    for (const qreal width : {2.0, 7.0}) {
+        SCOPED_TRACE(width);
+        QImage ground(200, 200, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                ground.setPixel(x, y, qPremultiply(qRgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x + y) & 0xFF,
+                                                         64 + ((x * y) & 0x7F))));
+        QImage stroked = ground;
+        StrokeOutline(stroked, balloon(), width, pen);
+        QImage coverage(200, 200, QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(0);
+        StrokeOutline(coverage, balloon(), width, qRgb(255, 255, 255));
+        int covered = 0, worst = 0;
+        const QRgb p = qPremultiply(pen);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const double level = qAlpha(coverage.pixel(x, y)) / 255.0;
+                covered += level > 0 ? 1 : 0;
+                const QRgb under = ground.pixel(x, y), got = stroked.pixel(x, y);
+                const double keep = 1 - qAlpha(p) / 255.0 * level;
+                const auto expect = [&](int penChannel, int underChannel) {
+                    return penChannel * level + underChannel * keep;
+                };
+                const double channels[4][2] = {{expect(qRed(p), qRed(under)), double(qRed(got))},
+                                               {expect(qGreen(p), qGreen(under)), double(qGreen(got))},
+                                               {expect(qBlue(p), qBlue(under)), double(qBlue(got))},
+                                               {expect(qAlpha(p), qAlpha(under)), double(qAlpha(got))}};
+                for (const auto& c : channels)
+                    worst = std::max(worst, static_cast<int>(std::ceil(std::abs(c[0] - c[1]) - 1e-9)));
+            }
+        EXPECT_GT(covered, 500);
+        EXPECT_LE(worst, 2); // the pen's alpha at the level is a byte first
+
+    }
 }
 
 // An outline reaching past the image's edges on every side: the pixels the
