@@ -210,31 +210,23 @@ std::array<std::int32_t, 3> BlurPassRadii(std::int32_t Radius)
 
 namespace {
 
-// The blur line by line: each row, then (turned over) each column, worked
-// out only near changes of value.
-void blurByLines(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
-                 std::int32_t Step, std::int32_t Radius)
+// Scratch planes kept from call to call (a shadow is blurred at every frame
+// while its bubble is dragged), per thread.
+std::uint8_t* scratch(std::vector<std::uint8_t>& plane, std::size_t size)
 {
-    // The channel as a plane of its own (unless its bytes lie side by side
-    // already), blurred from one plane into another.
-    const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-    // Scratch kept from call to call (a layer is blurred at every frame while
-    // its bubble is dragged), per thread.
-    thread_local std::vector<std::uint8_t> plane, other;
     plane.resize(size);
-    other.resize(size);
-    std::uint8_t* rows = Bits;
-    std::ptrdiff_t rowStride = Stride;
-    if (Step != 1) {
-        for (std::int32_t y = 0; y < Height; ++y) {
-            const std::uint8_t* in = Bits + y * Stride;
-            std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
-            for (std::int32_t x = 0; x < Width; ++x)
-                out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
-        }
-        rows = plane.data();
-        rowStride = Width;
-    }
+    return plane.data();
+}
+
+// The blur line by line: each row, then (turned over) each column, worked
+// out only near changes of value. The plane's bytes lie side by side.
+void blurByLines(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
+                 std::int32_t Radius)
+{
+    const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+    thread_local std::vector<std::uint8_t> planeScratch, otherScratch;
+    std::uint8_t* plane = scratch(planeScratch, size);
+    std::uint8_t* other = scratch(otherScratch, size);
     const std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
     thread_local std::vector<std::uint8_t> window, spare;
     // Scratch for the passes between the first and the last: a line at most.
@@ -245,35 +237,27 @@ void blurByLines(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
         spare.resize(longest);
     // Along the rows, then (turned over) along the columns, then back.
     for (std::int32_t y = 0; y < Height; ++y)
-        blurLine(rows + y * rowStride, other.data() + static_cast<std::size_t>(y) * Width, Width, radii, Radius,
-                 window, spare);
-    transpose(other.data(), plane.data(), Width, Height, Width, Height);
+        blurLine(Bits + y * Stride, other + static_cast<std::size_t>(y) * Width, Width, radii, Radius, window,
+                 spare);
+    transpose(other, plane, Width, Height, Width, Height);
     for (std::int32_t x = 0; x < Width; ++x) {
         const std::size_t at = static_cast<std::size_t>(x) * Height;
-        blurLine(plane.data() + at, other.data() + at, Height, radii, Radius, window, spare);
+        blurLine(plane + at, other + at, Height, radii, Radius, window, spare);
     }
-    if (Step == 1) {
-        transpose(other.data(), Bits, Height, Width, Height, Stride);
-        return;
-    }
-    transpose(other.data(), plane.data(), Height, Width, Height, Width);
-    for (std::int32_t y = 0; y < Height; ++y) {
-        const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
-        std::uint8_t* out = Bits + y * Stride;
-        for (std::int32_t x = 0; x < Width; ++x)
-            out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
-    }
+    transpose(other, Bits, Height, Width, Height, Stride);
 }
 
 // The blur by vector passes down the columns of planes: the rows' passes run
 // down the columns of the plane turned over, the columns' passes down the
-// plane turned back. False, with nothing written, when a pass's division is
-// not exact in 16 bits or the kernels in force have no vectors.
+// plane turned back. The plane's bytes lie side by side. False, with nothing
+// written, when a pass's division is not exact in 16 bits or the kernels in
+// force have no vectors.
 bool blurByVectors(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, std::ptrdiff_t Stride,
-                   std::int32_t Step, std::int32_t Radius)
+                   std::int32_t Radius)
 {
-    std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
+    const std::array<std::int32_t, 3> radii = BlurPassRadii(Radius);
     std::array<TBoxDivision, 3> divisions{};
+    std::size_t lastPass = 0;
     for (std::size_t k = 0; k < radii.size(); ++k) {
         if (radii[k] == 0)
             continue;
@@ -281,35 +265,20 @@ bool blurByVectors(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, 
         if (!division)
             return false;
         divisions[k] = *division;
+        lastPass = k;
     }
     const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-    thread_local std::vector<std::uint8_t> plane, turned, other;
+    thread_local std::vector<std::uint8_t> turnedScratch, otherScratch, backScratch;
     thread_local std::vector<std::uint16_t> sums;
-    plane.resize(size);
-    turned.resize(size);
-    other.resize(size);
+    std::uint8_t* turned = scratch(turnedScratch, size);
+    std::uint8_t* other = scratch(otherScratch, size);
+    std::uint8_t* back = scratch(backScratch, size);
     sums.resize(static_cast<std::size_t>(std::max(Width, Height)));
-    const std::uint8_t* rows = Bits;
-    std::ptrdiff_t rowStride = Stride;
-    if (Step != 1) {
-        for (std::int32_t y = 0; y < Height; ++y) {
-            const std::uint8_t* in = Bits + y * Stride;
-            std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * Width;
-            for (std::int32_t x = 0; x < Width; ++x)
-                out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
-        }
-        rows = plane.data();
-        rowStride = Width;
-    }
     // The three passes down the columns of `at` (width x height, rows width
     // apart), the last into `last` (rows lastStride apart), between them
     // into `spare` and back.
     const auto passes = [&](std::uint8_t* at, std::uint8_t* spare, std::int32_t width, std::int32_t height,
                             std::uint8_t* last, std::ptrdiff_t lastStride) {
-        std::size_t lastPass = 0;
-        for (std::size_t k = 0; k < radii.size(); ++k)
-            if (radii[k] != 0)
-                lastPass = k;
         std::uint8_t* from = at;
         std::uint8_t* into = spare;
         for (std::size_t k = 0; k < radii.size(); ++k) {
@@ -323,20 +292,11 @@ bool blurByVectors(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, 
         }
         return true;
     };
-    transpose(rows, turned.data(), Width, Height, rowStride, Height);
-    if (!passes(turned.data(), other.data(), Height, Width, plane.data(), Height))
+    transpose(Bits, turned, Width, Height, Stride, Height);
+    if (!passes(turned, other, Height, Width, back, Height))
         return false;
-    transpose(plane.data(), turned.data(), Height, Width, Height, Width);
-    if (Step == 1)
-        return passes(turned.data(), other.data(), Width, Height, Bits, Stride);
-    passes(turned.data(), other.data(), Width, Height, plane.data(), Width);
-    for (std::int32_t y = 0; y < Height; ++y) {
-        const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * Width;
-        std::uint8_t* out = Bits + y * Stride;
-        for (std::int32_t x = 0; x < Width; ++x)
-            out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
-    }
-    return true;
+    transpose(back, turned, Height, Width, Height, Width);
+    return passes(turned, other, Width, Height, Bits, Stride);
 }
 
 } // namespace
@@ -346,6 +306,29 @@ void BlurChannel(std::uint8_t* Bits, std::int32_t Width, std::int32_t Height, st
 {
     if (Radius <= 0 || Width <= 0 || Height <= 0)
         return;
-    if (!blurByVectors(Bits, Width, Height, Stride, Step, Radius))
-        blurByLines(Bits, Width, Height, Stride, Step, Radius);
+    const auto blur = [&](std::uint8_t* bits, std::ptrdiff_t stride) {
+        if (!blurByVectors(bits, Width, Height, stride, Radius))
+            blurByLines(bits, Width, Height, stride, Radius);
+    };
+    if (Step == 1) {
+        blur(Bits, Stride);
+        return;
+    }
+    // The channel as a plane of its own, blurred, and put back.
+    thread_local std::vector<std::uint8_t> channelScratch;
+    std::uint8_t* channel =
+        scratch(channelScratch, static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+    for (std::int32_t y = 0; y < Height; ++y) {
+        const std::uint8_t* in = Bits + y * Stride;
+        std::uint8_t* out = channel + static_cast<std::size_t>(y) * Width;
+        for (std::int32_t x = 0; x < Width; ++x)
+            out[x] = in[static_cast<std::ptrdiff_t>(x) * Step];
+    }
+    blur(channel, Width);
+    for (std::int32_t y = 0; y < Height; ++y) {
+        const std::uint8_t* in = channel + static_cast<std::size_t>(y) * Width;
+        std::uint8_t* out = Bits + y * Stride;
+        for (std::int32_t x = 0; x < Width; ++x)
+            out[static_cast<std::ptrdiff_t>(x) * Step] = in[x];
+    }
 }
