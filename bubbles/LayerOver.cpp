@@ -93,6 +93,13 @@ inline __m128i fourOver(__m128i shade, __m128i under)
     const __m128i high = times(_mm_unpackhi_epi8(under, zero), keepHigh);
     return _mm_add_epi8(_mm_packus_epi16(low, high), shade);
 }
+
+// The shades of four coverage levels.
+inline __m128i fourShades(const std::array<QRgb, 256>& shades, const std::uint8_t* levels)
+{
+    return _mm_set_epi32(static_cast<int>(shades[levels[3]]), static_cast<int>(shades[levels[2]]),
+                         static_cast<int>(shades[levels[1]]), static_cast<int>(shades[levels[0]]));
+}
 #endif
 
 } // namespace
@@ -131,10 +138,7 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
                         const std::uint8_t* l = levels + (x - CoverageAt.x());
                         for (int k = 0; k < 8; k += 4) {
                             auto* at = reinterpret_cast<__m128i*>(row + (x + k - Origin.x()));
-                            const __m128i shade = _mm_set_epi32(
-                                static_cast<int>(Shades[l[k + 3]]), static_cast<int>(Shades[l[k + 2]]),
-                                static_cast<int>(Shades[l[k + 1]]), static_cast<int>(Shades[l[k]]));
-                            _mm_storeu_si128(at, fourOver(shade, _mm_loadu_si128(at)));
+                            _mm_storeu_si128(at, fourOver(fourShades(Shades, l + k), _mm_loadu_si128(at)));
                         }
                         x += 8;
                         continue;
@@ -191,11 +195,8 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
                 const std::uint8_t* l = levels + (x - CoverageAt.x());
                 for (int k = 0; k < 16; k += 4) {
                     auto* at = reinterpret_cast<__m128i*>(pixels + i + k);
-                    const __m128i shade =
-                        _mm_set_epi32(static_cast<int>(Shades[l[k + 3]]), static_cast<int>(Shades[l[k + 2]]),
-                                      static_cast<int>(Shades[l[k + 1]]), static_cast<int>(Shades[l[k]]));
                     const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + k));
-                    _mm_storeu_si128(at, fourOver(source, fourOver(shade, _mm_loadu_si128(at))));
+                    _mm_storeu_si128(at, fourOver(source, fourOver(fourShades(Shades, l + k), _mm_loadu_si128(at))));
                 }
                 continue;
             }

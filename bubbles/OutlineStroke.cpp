@@ -3,7 +3,6 @@
 #include <QPolygonF>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
