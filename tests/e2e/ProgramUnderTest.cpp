@@ -157,7 +157,10 @@ void ProgramUnderTest::WaitUntilClosed(XWindowId window, const QString& what, in
 {
     if (!FDesk.WaitUntilUnmapped(window, timeoutMs)) {
         FShots.Keep(what + QStringLiteral(" still open"), FDesk.Grab());
-        throw E2eFailure(QStringLiteral("the %1 was still open after %2 ms").arg(what).arg(timeoutMs));
+        throw E2eFailure(QStringLiteral("the %1 was still open after %2 ms (keyboard focus: %3)")
+                             .arg(what)
+                             .arg(timeoutMs)
+                             .arg(FDesk.DescribeFocus()));
     }
 }
 

@@ -138,6 +138,16 @@ void XDesk::Focus(XWindowId window)
     Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
 }
 
+QString XDesk::DescribeFocus()
+{
+    QString id = Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, false).trimmed();
+    if (id.isEmpty())
+        return QStringLiteral("none");
+    bool isNumber = false;
+    const XWindowId window = id.toULong(&isNumber);
+    return isNumber ? QStringLiteral("window %1 \"%2\"").arg(id, Title(window)) : id;
+}
+
 void XDesk::MoveTo(QPoint p)
 {
     Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});

@@ -41,6 +41,9 @@ public:
     QRect Geometry(XWindowId window);
     // Gives the window the keyboard focus and waits until the server reports it.
     void Focus(XWindowId window);
+    // The window that has the keyboard focus now, with its title, for a
+    // failure's message ("none" when xdotool cannot tell).
+    QString DescribeFocus();
 
     void MoveTo(QPoint screenPoint);
     void Press();    // left button
