@@ -2,9 +2,10 @@
 // figure (body and tail) drawn anti-aliased into a layer of its own, its
 // soft shadow made from that layer's coverage and blurred, and both layers
 // laid over the view's buffer. The body is 640 x 450 view pixels, the size
-// a bubble being dragged out has in BM_DragFrameSmooth; the blur is that of
-// 4 picture pixels at the zoom (BM_SmoothLayer/<part>/<blur>). Built into
-// bench_compose, beside BM_ViewMemcpy:
+// a bubble being dragged out has in BM_DragFrameSmooth; the blur and the pen
+// are those of 4 and 2 picture pixels at the zoom (BM_SmoothLayerBody/pen:<pen>,
+// BM_SmoothLayerShadow/<blur>, BM_SmoothLayerPair/blur:<blur>/pen:<pen>).
+// Built into bench_compose, beside BM_ViewMemcpy:
 //
 //   bench_compose --benchmark_filter='BM_SmoothLayer|BM_ViewMemcpy' --benchmark_repetitions=5
 #include "BubbleFigure.h"

@@ -111,6 +111,9 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
     const QRect shadowRect = rectOf(Coverage, CoverageAt) & buffer;
     const QRect bodyRect = rectOf(Body, BodyAt) & buffer;
     const QRect all = shadowRect | bodyRect;
+    // The four-at-a-time blends take every level, the empty one too: its
+    // shade must be nothing.
+    [[maybe_unused]] const bool byFours = Shades[0] == 0;
     for (int y = all.top(); y <= all.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(Buffer.scanLine(y - Origin.y()));
         const bool shadowRow = y >= shadowRect.top() && y <= shadowRect.bottom();
@@ -134,7 +137,7 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
                         continue;
                     }
 #if defined(__SSE2__)
-                    if (Shades[0] == 0) { // four at a time, the empty levels among them too
+                    if (byFours) { // four at a time, the empty levels among them too
                         const std::uint8_t* l = levels + (x - CoverageAt.x());
                         for (int k = 0; k < 8; k += 4) {
                             auto* at = reinterpret_cast<__m128i*>(row + (x + k - Origin.x()));
@@ -191,7 +194,7 @@ void LayShadowAndBody(QImage& Buffer, QPoint Origin, const QImage& Coverage, QPo
             // The body's edge over the shadow over the view, four at a time,
             // where the shadow's coverage reaches all sixteen.
             const int x = bodyLeft + i;
-            if (Shades[0] == 0 && x >= shadowLeft && x + 15 <= shadowRight) {
+            if (byFours && x >= shadowLeft && x + 15 <= shadowRight) {
                 const std::uint8_t* l = levels + (x - CoverageAt.x());
                 for (int k = 0; k < 16; k += 4) {
                     auto* at = reinterpret_cast<__m128i*>(pixels + i + k);
